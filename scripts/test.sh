@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the full suite, then the engine core
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+bash "$root/scripts/install-deps.sh"
+
+echo "== build and test"
+bash "$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== sanitizer build of the engine core"
+bash "$root/scripts/build.sh" "$root/build-asan" -DPELMORA_SANITIZE=ON -DPELMORA_CORE_ONLY=ON
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$jobs" --timeout 600)
