@@ -19,7 +19,8 @@ public:
     Type getType() const { return type_; }
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
-    // The node of the listener being called (null for fixed-priority listeners).
+    // The node of the listener being called (null for fixed-priority listeners
+    // registered without an owner).
     Node* getCurrentTarget() const { return currentTarget_; }
     void setCurrentTarget(Node* node) { currentTarget_ = node; }
 

@@ -23,6 +23,9 @@ public:
 
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);  // priority != 0
+    // A fixed priority listener that still belongs to `owner` (held weakly): it is
+    // removed, paused and resumed with it, and gets nothing once the owner is gone.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority, Node* owner);
     CustomEventListener* addCustomEventListener(const std::string& name,
                                                 std::function<void(EventCustom*)> callback);
     void removeEventListener(EventListener* listener);

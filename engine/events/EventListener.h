@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     Node* getNode() const { return node_.get(); }
     int getFixedPriority() const { return fixedPriority_; }
     bool isRegistered() const { return registered_; }
+    bool isPaused() const { return paused_; }
 
 protected:
     explicit EventListener(Kind kind) : kind_(kind) {}
@@ -36,8 +38,11 @@ private:
     bool enabled_ = true;
     bool registered_ = false;
     bool paused_ = false;
+    bool hasNode_ = false;  // tells a listener whose node died from one that never had one
     WeakRef<Node> node_;
+    const Node* nodeKey_ = nullptr;  // the node's address, for the dispatcher's table
     int fixedPriority_ = 0;  // 0 means scene-graph priority
+    uint64_t registration_ = 0;  // changes at every registration; stale list entries are skipped
 };
 
 // Single touches: began claims the touch by returning true; moved, ended and
