@@ -1,0 +1,15 @@
+#pragma once
+// Every action in one include, for game code that builds chains.
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/ColorActions.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/EaseAction.h"
+#include "engine/actions/Easing.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/MoveActions.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/actions/Speed.h"
+#include "engine/actions/TransformActions.h"
