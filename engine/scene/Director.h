@@ -66,6 +66,7 @@ private:
     Director();
     ~Director();
     void setNextScene();
+    void leaveAllScenes();
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -75,7 +76,8 @@ private:
 
     Scene* runningScene_ = nullptr;  // retained
     Scene* nextScene_ = nullptr;     // retained
-    std::vector<Scene*> sceneStack_;  // retained
+    std::vector<Scene*> sceneStack_;  // retained; the scenes beneath the running one
+    bool pushNext_ = false;           // the pending change keeps the old scene on the stack
     bool paused_ = false;
     bool ended_ = false;
     double animationInterval_ = 1.0 / 60.0;

@@ -102,8 +102,14 @@ public:
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
-    virtual void setRotation(float degrees);
+    virtual void setRotation(float degrees);  // both rotation-skew axes
     float getRotation() const { return rotation_; }
+    // Separate rotations of the node's y axis (X) and x axis (Y), degrees
+    // clockwise; equal values are a plain rotation.
+    virtual void setRotationSkewX(float degrees);
+    virtual void setRotationSkewY(float degrees);
+    float getRotationSkewX() const { return rotation_; }
+    float getRotationSkewY() const { return rotationY_; }
     virtual void setSkewX(float degrees);
     virtual void setSkewY(float degrees);
     float getSkewX() const { return skewX_; }
@@ -158,6 +164,8 @@ public:
     virtual void onExit();
     virtual void cleanup();  // stops actions and schedules, recursively
     bool isRunning() const { return running_; }
+    // Set by onEnterTransitionDidFinish, cleared when the node starts leaving.
+    bool hasEnterTransitionFinished() const { return enterTransitionFinished_; }
 
     // ---- scheduling; keys are per node ----
     void scheduleUpdate();
@@ -193,6 +201,8 @@ public:
     // An offset added to the position while visiting only (parallax and capture use it).
     void setVisitOffset(const Vec2& offset) { visitOffset_ = offset; transformDirty_ = true; }
     const Vec2& getVisitOffset() const { return visitOffset_; }
+    // The world transform as of the last visit (what draw received).
+    const Mat4& getModelViewTransform() const { return modelView_; }
 
     // ---- engine services ----
     Scheduler* getScheduler() const;
@@ -223,7 +233,8 @@ protected:
     Size contentSize_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
-    float rotation_ = 0.0f;
+    float rotation_ = 0.0f;   // rotation skew X
+    float rotationY_ = 0.0f;  // rotation skew Y
     float skewX_ = 0.0f;
     float skewY_ = 0.0f;
     bool ignoreAnchorPointForPosition_ = false;
@@ -250,6 +261,8 @@ protected:
     std::string name_;
     int userValue_ = 0;
     bool running_ = false;
+    bool enterTransitionFinished_ = false;
+    bool contentSizeDirty_ = true;  // reported once to the next visit
 };
 
 }  // namespace eng

@@ -34,12 +34,16 @@ public:
     void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
+    friend class Director;  // hands over the outgoing scene when the transition starts
     TransitionScene() = default;
     ~TransitionScene() override;
     // Which scene is shown at this point of the transition; progress is 0..1.
     virtual bool showsIncomingAt(float progress) const { return progress >= 0.5f; }
     float progress() const;
     void finish();
+    // Advances the transition; scheduled while it runs.
+    void tick(float dt);
+    void setOutgoingScene(Scene* outgoing);
 
     Scene* incoming_ = nullptr;  // retained
     Scene* outgoing_ = nullptr;  // retained

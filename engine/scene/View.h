@@ -53,12 +53,16 @@ public:
     void handleKey(KeyCode key, bool pressed);
     // Cancels every finger still down (focus lost, scene torn down).
     void cancelAllTouches();
+    // Forgets every finger without telling anyone (a test's clean slate).
+    void dropAllTouches();
     size_t activeTouchCount() const { return touches_.size(); }
 
 private:
     void updateScale();
     void dispatchPhase(EventTouch::Phase phase, int count, const int ids[], const float xs[],
                        const float ys[]);
+    void dispatch(EventTouch::Phase phase, const std::vector<Touch*>& touches);
+    int lowestFreeTouchId() const;
 
     Size frameSize_;
     Size designSize_;
@@ -67,6 +71,9 @@ private:
     float scaleY_ = 1.0f;
     std::map<int, std::unique_ptr<Touch>> touches_;  // by device finger id
     int nextTouchId_ = 0;
+    // Touches that ended while a dispatch was under way die after it returns.
+    int dispatchDepth_ = 0;
+    std::vector<std::unique_ptr<Touch>> retiredTouches_;
 };
 
 }  // namespace eng
