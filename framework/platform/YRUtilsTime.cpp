@@ -1,0 +1,56 @@
+// Time, randomness and click throttling.
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/base/Clock.h"
+#include "framework/platform/YRUtils.h"
+
+std::map<std::string, int64_t> YRUtils::s_canClickLastTimeMap;
+
+int64_t YRUtils::millisecond() {
+    // Through the engine clock, so headless runs and tests control it.
+    if (eng::Clock::isManual()) return eng::Clock::nowMilliseconds();
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+}
+
+namespace {
+std::string formatLocalNow(const char* format) {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    strftime(buffer, sizeof buffer, format, &local);
+    return buffer;
+}
+}  // namespace
+
+std::string YRUtils::getSystemYMD() { return formatLocalNow("%Y%m%d"); }
+
+std::string YRUtils::getSystemYMDHMS() { return formatLocalNow("%Y%m%d%H%M%S"); }
+
+void YRUtils::randomize() { srand48(static_cast<long>(time(nullptr))); }
+
+int YRUtils::randomInt(int n) {
+    if (n == 0) return 0;
+    return static_cast<int>(lrand48() % n);
+}
+
+bool YRUtils::canClick(const std::string& key, int64_t intervalMs) {
+    const int64_t now = millisecond();
+    auto found = s_canClickLastTimeMap.find(key);
+    if (found == s_canClickLastTimeMap.end()) {
+        s_canClickLastTimeMap[key] = now;
+        return true;
+    }
+    if (now - found->second > intervalMs) {
+        found->second = now;
+        return true;
+    }
+    return false;
+}
+
+void YRUtils::resetClickThrottle() { s_canClickLastTimeMap.clear(); }
