@@ -23,7 +23,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "settings";
-constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag;
+// Full precision: a saved double must read back bit for bit.
+constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
 
 enum class ReadResult { Missing, Read, Failed };
 
