@@ -5,7 +5,8 @@
 namespace eng {
 
 // A layer filled with one colour (displayed colour and opacity), drawn as an
-// untextured quad through the position-colour program.
+// untextured quad through the position-colour program. With the default
+// blend (ONE, ONE_MINUS_SRC_ALPHA) the vertex colours are premultiplied.
 class LayerColor : public Layer {
 public:
     static LayerColor* create();  // transparent black, design size
@@ -29,7 +30,7 @@ protected:
     // The colours of the corners bl, br, tl, tr, opacity applied, not premultiplied.
     virtual void cornerColors(Color4B out[4]) const;
 
-    BlendFunc blend_ = BlendFunc::AlphaNonPremultiplied;
+    BlendFunc blend_ = BlendFunc::AlphaPremultiplied;  // colours are premultiplied for it
 };
 
 }  // namespace eng

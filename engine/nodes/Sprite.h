@@ -84,6 +84,7 @@ protected:
     ~Sprite() override;
     friend struct Creator;
 
+    void onContentChanged() override { positionsDirty_ = true; }
     void updateQuadPositions() const;
     void updateQuadTexCoords() const;
     void updateQuadColors() const;
@@ -98,6 +99,7 @@ protected:
     bool blendSetByUser_ = false;
     RefPtr<GLProgram> program_;  // null: the standard position-texture-colour program
     UniformValues uniforms_;
+    bool initDone_ = false;
 
     mutable Quad quad_;
     mutable bool positionsDirty_ = true;

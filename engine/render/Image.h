@@ -62,6 +62,7 @@ public:
 protected:
     Image() = default;
     friend struct Creator;
+    friend class TextureCache;  // decodes on its worker, outside the pool
     bool init() { return true; }
     bool init(int width, int height) { resize(width, height); return true; }
 

@@ -63,7 +63,6 @@ protected:
     bool init(int width, int height, bool depthStencil);
 
 private:
-    bool attachTexture();
     void readPixels(uint8_t* out, bool flipped);
 
     int width_ = 0;

@@ -15,7 +15,8 @@ namespace eng {
 
 class Image;
 
-// The process-wide texture cache, keyed by path (or a caller's key).
+// The process-wide texture cache. Files are kept under their full path (a
+// relative name finds them too); images added in memory under the caller's key.
 //
 // Background loads decode on one worker thread and upload on the main thread:
 // results wait in a queue until processAsyncLoads() runs, which the scene
@@ -54,6 +55,7 @@ public:
 private:
     TextureCache();
     ~TextureCache();
+    static std::string keyForPath(const std::string& path);  // the full path when the file is found
     struct Request;
     struct Result;
     void workerMain();
@@ -61,7 +63,7 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
 
-    std::mutex queueMutex_;
+    mutable std::mutex queueMutex_;
     std::condition_variable queueSignal_;
     std::condition_variable doneSignal_;
     std::deque<std::unique_ptr<Request>> requests_;
