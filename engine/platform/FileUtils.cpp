@@ -241,12 +241,18 @@ std::string FileUtils::findInRoots(const std::string& name, bool wantDirectory) 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolutePath(name)) return findInRoots(name, false);
+    std::string cached;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(name);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end()) cached = it->second;
     }
-    // Misses are not remembered: the file may be written later.
+    // One stat confirms a remembered path: the game also deletes files with
+    // plain C calls that this class never hears of.
+    if (!cached.empty() && isRegularFile(cached)) return cached;
+    // Misses are not remembered: the file may be written later. New files only
+    // appear in the writable folder, searched last, so a remembered path that
+    // still exists is still the right one.
     const std::string path = findInRoots(name, false);
     if (!path.empty()) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -128,6 +128,15 @@ TEST_F(FileUtilsTest, OverrideSwitchedOffFallsBackToPack) {
     EXPECT_EQ(text, "override");
 }
 
+TEST_F(FileUtilsTest, FileDeletedBehindItsBackIsNoLongerFound) {
+    scratch.write("writable/camera_foreground.png", "png");
+    ASSERT_TRUE(files->isFileExist("camera_foreground.png"));  // now remembered
+    ASSERT_EQ(::unlink((scratch / "writable/camera_foreground.png").c_str()), 0);
+    EXPECT_FALSE(files->isFileExist("camera_foreground.png"));
+    scratch.write("pack/camera_foreground.png", "pack");
+    EXPECT_EQ(files->fullPathForFilename("camera_foreground.png"), scratch / "pack/camera_foreground.png");
+}
+
 TEST_F(FileUtilsTest, MissingFileFailsWithOneLogLine) {
     testing_support::LogCapture log;
     std::string text = "poison";
