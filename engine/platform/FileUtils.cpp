@@ -369,6 +369,20 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool FileUtils::copyFile(const std::string& from, const std::string& to) {
+    const std::string source = fullPathForFilename(from);
+    if (source.empty()) {
+        logWarn(kTag, "cannot copy %s: not found", from.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!PlainDataReader().readFile(source, &bytes)) {
+        logWarn(kTag, "cannot copy %s: unreadable", source.c_str());
+        return false;
+    }
+    return writeDataToFile(to, bytes);
+}
+
 void FileUtils::listEntries(const std::string& folder, bool wantDirectories,
                             std::vector<std::string>* out) const {
     // A relative folder merges every root that has it, so an override folder

@@ -73,6 +73,9 @@ public:
     bool removeFile(const std::string& path);
     bool removeDirectory(const std::string& path);   // with everything inside
     bool renameFile(const std::string& from, const std::string& to);
+    // Copies the stored bytes (not through the data reader): `from` is looked up
+    // like any file, `to` is a path for writing. A missing source writes nothing.
+    bool copyFile(const std::string& from, const std::string& to);
     // Names (not paths) of the plain files / sub-folders of a folder, sorted,
     // hidden entries (".x") skipped. A relative folder is looked up like a file.
     std::vector<std::string> listFiles(const std::string& folder) const;

@@ -225,6 +225,18 @@ TEST_F(FileUtilsTest, WritesReplaceAtomicallyAndLeaveNoTemporaryFiles) {
     EXPECT_EQ(scratch.entries("writable"), (std::vector<std::string>{"bytes.bin", "empty.txt", "save.txt"}));
 }
 
+TEST_F(FileUtilsTest, CopyTakesTheStoredBytesAndNeedsASource) {
+    scratch.write("pack/frame.png", std::string("png\0bytes", 9));
+    files->setDataReader(std::make_shared<UpperCaseReader>(files->getDataReader()));
+    ASSERT_TRUE(files->copyFile("frame.png", "camera_foreground.png"));
+    EXPECT_EQ(scratch.read("writable/camera_foreground.png"), std::string("png\0bytes", 9));
+
+    testing_support::LogCapture log;
+    EXPECT_FALSE(files->copyFile("absent.png", "copy.png"));
+    EXPECT_FALSE(scratch.exists("writable/copy.png"));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(FileUtilsTest, FolderOperations) {
     ASSERT_TRUE(files->createDirectory("photos/2026/summer"));
     EXPECT_TRUE(files->isDirectoryExist("photos/2026"));
