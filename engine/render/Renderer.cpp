@@ -351,7 +351,7 @@ void Renderer::drawQuadRun(Pass& pass, size_t first, size_t last) {
 
 void Renderer::applyBlend(BlendFunc blend) {
     const bool enable = !(blend == BlendFunc::Disable);
-    if (enable != blendEnabled_ || !stateValid_) {
+    if (enable != blendEnabled_) {
         if (enable)
             glEnable(GL_BLEND);
         else
@@ -359,7 +359,12 @@ void Renderer::applyBlend(BlendFunc blend) {
         blendEnabled_ = enable;
     }
     if (enable && blend != blend_) {
-        glBlendFunc(blend.src, blend.dst);
+        // Straight-alpha colour still writes coverage as premultiplied alpha, so
+        // what lands in a render target composites right when drawn again.
+        if (blend.src == GL_SRC_ALPHA)
+            glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, blend.dst);
+        else
+            glBlendFunc(blend.src, blend.dst);
         blend_ = blend;
     }
 }

@@ -28,6 +28,9 @@ class UniformValues;
 // with the projection and viewport of the pass they belong to; they may call
 // any GLES2 function and the renderer re-applies its own state afterwards.
 //
+// A blend whose source factor is SRC_ALPHA writes alpha with (ONE, dst), so
+// straight-alpha drawing leaves correct coverage in render targets.
+//
 // Render targets open nested passes (pushPass/popPass): the commands between
 // begin() and end() draw into the target when the enclosing pass executes,
 // or at once when the target draws immediately.
