@@ -50,10 +50,11 @@ TEST_F(CompositeActionTest, InstantsFireOnceWhateverTheStep) {
         SCOPED_TRACE(c.name);
         calls_.clear();
         node_->setPosition(0, 0);
-        node_->runAction(Sequence::create(record("a"), MoveBy::create(0.5f, Vec2(10, 0)), record("b"),
-                                          Sequence::create(record("c"), DelayTime::create(0.5f)), record("d")));
+        node_->runAction(Sequence::create(record("a"), Spawn::create(record("s"), MoveBy::create(0.5f, Vec2(10, 0))),
+                                          record("b"), Sequence::create(record("c"), DelayTime::create(0.5f)),
+                                          Repeat::create(record("r"), 2), record("d")));
         runToEnd(c.dt);
-        EXPECT_EQ(calls(), "a b c d");
+        EXPECT_EQ(calls(), "a s b c r r d");
         EXPECT_NEAR(node_->getPositionX(), 10.0f, 1e-4f);
     }
 }
@@ -108,6 +109,8 @@ TEST_F(CompositeActionTest, FinishedActionsRunAgain) {
     node_->runAction(move.get());
     runToEnd(0.25f);
     node_->runAction(move.get());
+    advance(0.25f, 2);
+    EXPECT_NEAR(node_->getPositionX(), 15.0f, 1e-4f) << "the second run starts from its beginning";
     runToEnd(0.25f);
     EXPECT_NEAR(node_->getPositionX(), 20.0f, 1e-4f);
 
