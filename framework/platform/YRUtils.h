@@ -281,6 +281,11 @@ public:
     static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const std::string& file,
                                                                           int spacing, int samples);
 
+    // ---- screen capture mode: set while a node renders into an off-screen target ----
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;  // captured at the screen's pixels, not design units
+    static eng::Vec2 s_isCaptureScreenOffset;
+
 private:
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
 };

@@ -1,0 +1,299 @@
+#include "framework/nodes/YRSprite.h"
+
+#include "engine/base/Log.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "framework/platform/YRUtils.h"
+
+YRSprite::YRSprite() : YRBase(this) {
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+}
+
+YRSprite::~YRSprite() = default;
+
+bool YRSprite::init() { return eng::Sprite::init(); }
+
+YRSprite* YRSprite::create() { return eng::createWith<YRSprite>(); }
+
+YRSprite* YRSprite::create(const char* file, bool premultipliedAlpha) {
+    auto* sprite = new YRSprite();
+    if (!sprite->initWithFile(file, premultipliedAlpha)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+YRSprite* YRSprite::createWithSpriteFrame(eng::SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    auto* sprite = new YRSprite();
+    if (!sprite->initWithSpriteFrame(frame)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+YRSprite* YRSprite::createWithSpriteFrameName(const char* name) {
+    if (!name) return nullptr;
+    YRSprite* sprite =
+        createWithSpriteFrame(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    if (sprite) sprite->spriteFileName_ = name;
+    return sprite;
+}
+
+YRSprite* YRSprite::createWithSpriteFrame() {
+    YRSprite* sprite = create();
+    if (sprite) sprite->spriteFrameBased_ = true;
+    return sprite;
+}
+
+YRSprite* YRSprite::createWithTexture(eng::Texture2D* texture, const char* name) {
+    auto* sprite = new YRSprite();
+    if (!sprite->initWithTexture(texture)) {
+        delete sprite;
+        return nullptr;
+    }
+    if (name) sprite->spriteFileName_ = name;
+    sprite->autorelease();
+    return sprite;
+}
+
+YRSprite* YRSprite::spriteWithoutLoad(const char* file) {
+    YRSprite* sprite = create();
+    if (!sprite) return nullptr;
+    sprite->loadLazySpriteTexture();
+    if (file) sprite->spriteFileName_ = file;
+    return sprite;
+}
+
+// ---- loading ----
+
+bool YRSprite::initWithFile(const char* file, bool premultipliedAlpha) {
+    if (!file) return false;
+    spriteLoaded_ = true;
+    spriteFileName_ = file;
+    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(file, premultipliedAlpha);
+    return texture && eng::Sprite::initWithTexture(texture);
+}
+
+bool YRSprite::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
+    if (!file) return false;
+    spriteLoaded_ = true;
+    spriteFileName_ = file;
+    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(file, premultipliedAlpha);
+    return texture && eng::Sprite::initWithTexture(texture, rect);
+}
+
+bool YRSprite::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    spriteLoaded_ = true;
+    spriteFrameBased_ = true;
+    return eng::Sprite::initWithSpriteFrame(frame);
+}
+
+bool YRSprite::initWithSpriteFrameName(const std::string& name) {
+    spriteFileName_ = name;
+    return initWithSpriteFrame(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+}
+
+YRSprite::Looks YRSprite::captureLooks() const {
+    return Looks{getAnchorPoint(), getColor(), getOpacity(), isFlippedX(), isFlippedY()};
+}
+
+void YRSprite::restoreLooks(const Looks& looks) {
+    setAnchorPoint(looks.anchor);
+    setColor(looks.color);
+    setOpacity(looks.opacity);
+    setFlippedX(looks.flippedX);
+    setFlippedY(looks.flippedY);
+}
+
+void YRSprite::loadLazySpriteTexture() {
+    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kPlaceholderFile);
+    if (texture) eng::Sprite::initWithTexture(texture);
+    spriteLoaded_ = false;
+}
+
+void YRSprite::loadSpriteTexture(bool async) {
+    if (spriteLoaded_) return;
+    if (spriteFrameBased_) {
+        const Looks looks = captureLooks();
+        initWithSpriteFrameName(spriteFileName_);
+        restoreLooks(looks);
+    } else if (async) {
+        retain();  // alive until one of the two callbacks ran
+        eng::TextureCache::getInstance()->addImageAsync(
+            spriteFileName_, [this](eng::Texture2D* texture) { asyncLoadCallback(texture, true); },
+            [this]() { asyncLoadFailCallback(); });
+    } else {
+        asyncLoadCallback(eng::TextureCache::getInstance()->addImage(spriteFileName_), false);
+    }
+    spriteLoaded_ = true;
+}
+
+void YRSprite::asyncLoadCallback(eng::Texture2D* texture, bool release) {
+    if (texture) {
+        const Looks looks = captureLooks();
+        eng::Sprite::initWithTexture(texture);
+        restoreLooks(looks);
+    }
+    if (release) this->release();
+}
+
+void YRSprite::asyncLoadFailCallback() { release(); }
+
+void YRSprite::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
+    spriteFileName_ = file ? file : "";
+    spriteLoaded_ = false;
+    if (!async && !premultipliedAlpha) {
+        asyncLoadCallback(eng::TextureCache::getInstance()->addImage(spriteFileName_, false), false);
+        spriteLoaded_ = true;
+        return;
+    }
+    loadSpriteTexture(async);
+}
+
+void YRSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) {
+    if (!suffix) return;
+    if (std::string(suffix) == "|") {
+        loadSpriteTexture(extra, async, true);
+        return;
+    }
+    if (spriteFileName_.empty()) return;
+    const std::string name = YRUtils::addFileSuffix(spriteFileName_, suffix, extra ? extra : "");
+    if (name != spriteFileName_) loadSpriteTexture(name.c_str(), async, true);
+}
+
+void YRSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
+    if (!suffix) return;
+    if (std::string(suffix) == "|") {
+        loadSpriteTexture(getNormalFileName().c_str(), async, true);
+        return;
+    }
+    if (spriteFileName_.empty()) return;
+    const std::string name = YRUtils::removeFileSuffix(spriteFileName_, suffix);
+    if (name != spriteFileName_) loadSpriteTexture(name.c_str(), async, true);
+}
+
+void YRSprite::unloadSpriteTexture() {
+    if (!spriteLoaded_) return;
+    const eng::Vec2 anchor = getAnchorPoint();
+    loadLazySpriteTexture();
+    setAnchorPoint(anchor);
+}
+
+void YRSprite::setEnabled(bool enabled, bool recursive) {
+    YRBase::setEnabled(enabled, recursive);
+    if (!hasDisabledSpriteSuffix()) return;
+    if (enabled) {
+        loadSpriteTextureRemoveSuffix(getDisabledSpriteSuffix(), false);
+    } else {
+        loadSpriteTextureAddSuffix(getDisabledSpriteSuffix(), getDisabledSpriteSuffixExtra().c_str(), false);
+    }
+}
+
+// ---- geometry ----
+
+eng::Rect YRSprite::getContentRectInNode() {
+    return eng::Rect(0, 0, getContentSize().width, getContentSize().height);
+}
+
+eng::Rect YRSprite::getContentRectInWorld() {
+    return getNodeToWorldTransform().applyToRect(getContentRectInNode());
+}
+
+eng::Size YRSprite::getContentScaleSize() { return getContentSize() * getScale(); }
+
+// ---- cloning ----
+
+void YRSprite::copyPictureTo(YRSprite* copy) const {
+    if (texture_) copy->eng::Sprite::initWithTexture(texture_.get(), getTextureRect(), isTextureRectRotated());
+    copy->spriteFileName_ = spriteFileName_;
+    copy->spriteFrameBased_ = spriteFrameBased_;
+    copy->spriteLoaded_ = spriteLoaded_;
+}
+
+YRBase* YRSprite::clone(bool copyTouch, bool clonePlainChildren) {
+    YRSprite* copy = create();
+    if (!copy) return nullptr;
+    copyPictureTo(copy);
+    copyProperties(this, copy, copyTouch);
+    copy->setOpacity(getOpacity());
+    copy->setColor(getColor());
+    copy->setBlendFunc(getBlendFunc());
+    copy->setFlippedX(isFlippedX());
+    copy->setFlippedY(isFlippedY());
+    if (eng::Node* mine = protected_.peek())
+        cloneSubNodes(mine, copy->getProtectedNode(), copyTouch, clonePlainChildren);
+    cloneSubNodes(this, copy, copyTouch, clonePlainChildren);
+    return copy;
+}
+
+// ---- lifecycle and drawing ----
+
+eng::Node* YRSprite::getProtectedNode() {
+    const bool fresh = !protected_.has();
+    eng::Node* node = protected_.get();
+    if (fresh) {
+        protected_.updateDisplayed(*this);
+        if (isRunning()) node->onEnter();
+    }
+    return node;
+}
+
+void YRSprite::onEnter() {
+    doOnEnter();
+    eng::Sprite::onEnter();
+    protected_.onEnter();
+}
+
+void YRSprite::onExit() {
+    doOnExit();
+    eng::Sprite::onExit();
+    protected_.onExit();
+}
+
+void YRSprite::onEnterTransitionDidFinish() {
+    eng::Sprite::onEnterTransitionDidFinish();
+    protected_.onEnterTransitionDidFinish();
+}
+
+void YRSprite::onExitTransitionDidStart() {
+    eng::Sprite::onExitTransitionDidStart();
+    protected_.onExitTransitionDidStart();
+}
+
+void YRSprite::cleanup() {
+    eng::Sprite::cleanup();
+    protected_.cleanup();
+}
+
+void YRSprite::draw(eng::Renderer& renderer, const eng::Mat4& transform, uint32_t flags) {
+    eng::Sprite::draw(renderer, transform, flags);
+    protected_.visit(renderer, transform, flags);
+}
+
+void YRSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+    eng::Sprite::updateDisplayedOpacity(parentOpacity);
+    protected_.updateDisplayed(*this);
+}
+
+void YRSprite::updateDisplayedColor(const eng::Color3B& parentColor) {
+    eng::Sprite::updateDisplayedColor(parentColor);
+    protected_.updateDisplayed(*this);
+}
+
+void YRSprite::setCascadeOpacityEnabled(bool enabled) {
+    eng::Sprite::setCascadeOpacityEnabled(enabled);
+    protected_.updateDisplayed(*this);
+}
+
+void YRSprite::setCascadeColorEnabled(bool enabled) {
+    eng::Sprite::setCascadeColorEnabled(enabled);
+    protected_.updateDisplayed(*this);
+}
