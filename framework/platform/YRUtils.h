@@ -13,7 +13,9 @@
 #include "engine/math/Vec2.h"
 
 namespace eng {
+class FiniteTimeAction;
 class Node;
+class ParticleSystem;
 class Ref;
 class Scene;
 }  // namespace eng
@@ -280,6 +282,15 @@ public:
     static std::vector<std::vector<BezierSegment>> preReadBezierPlist(const std::string& file);
     static std::vector<std::vector<eng::Vec2>> readBezierPonitsFromPlist(const std::string& file,
                                                                           int spacing, int samples);
+    // One list of autoreleased actions per curve, to be run in sequence.
+    static std::vector<std::vector<eng::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
+                                                                               float duration,
+                                                                               bool closeLoop);
+
+    // ---- particles ----
+    static eng::ParticleSystem* playParticle(const char* file, eng::Node* parent, int zOrder, bool autoRemove,
+                                             bool atCentre, const eng::Vec2& position, float scale,
+                                             float rotation);
 
     // ---- screen capture mode: set while a node renders into an off-screen target ----
     static bool s_isCaptureScreen;
