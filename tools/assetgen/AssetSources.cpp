@@ -1,0 +1,147 @@
+#include "AssetSources.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ImageRecipe.h"
+#include "Pack.h"
+#include "Palette.h"
+#include "ParticleRecipe.h"
+#include "SkeletonRig.h"
+#include "SoundBank.h"
+#include "SourceText.h"
+
+namespace assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files under a folder with one extension, sorted so runs are repeatable.
+std::vector<std::string> listFiles(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::string path = entry.path().string();
+        if (extension.empty() || entry.path().extension() == extension) files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string imageRules(const ImageRecipe& r) {
+    std::string rules = "png size=" + std::to_string(r.width) + "x" + std::to_string(r.height) + " alpha";
+    if (r.rules.noBlack) rules += " no-black";
+    if (r.rules.opaque) rules += " opaque";
+    return rules;
+}
+
+// Fonts and their licence come from the system's font package: the labels
+// are drawn with the same files the pack ships.
+void copyFonts(const std::string& listPath, Fonts* fonts, Pack* pack) {
+    std::string regular, bold;
+    for (const SourceLine& line : readSourceLines(listPath)) {
+        Fields f(line, 1);
+        const std::string& kind = line.words[0];
+        std::string name, from;
+        if (kind == "font") {
+            std::string role = f.word(0);
+            name = f.word(1);
+            from = f.word(2);
+            if (role == "regular") regular = from;
+            else if (role == "bold") bold = from;
+            else line.fail("a font is 'regular' or 'bold'");
+        } else if (kind == "file") {
+            name = f.word(0);
+            from = f.word(1);
+        } else {
+            line.fail("a font line is 'font regular|bold <pack name> <file>' or 'file <pack name> <file>'");
+        }
+        f.finish();
+        std::string bytes;
+        if (!readFile(from, &bytes)) line.fail("cannot read " + from + " (is fonts-dejavu-core installed?)");
+        std::string ext = fs::path(name).extension().string();
+        if (!pack->write(name, bytes, ext == ".ttf" ? "ttf" : "file")) line.fail("cannot write " + name);
+    }
+    if (regular.empty() || bold.empty()) throw SourceError(listPath + ": name a regular and a bold font");
+    if (!fonts->load(regular, bold)) throw SourceError(listPath + ": FreeType cannot open the fonts");
+}
+
+void copyVerbatim(const std::string& folder, Pack* pack) {
+    for (const std::string& path : listFiles(folder, "")) {
+        std::string name = fs::relative(path, folder).generic_string();
+        std::string bytes;
+        if (!readFile(path, &bytes)) throw SourceError(path + ": cannot read the file");
+        std::string ext = fs::path(name).extension().string();
+        std::string rules = "file";
+        if (ext == ".json") rules = "json";
+        if (ext == ".plist") rules = "plist";
+        if (ext == ".png") rules = "png";
+        if (!pack->write(name, bytes, rules)) throw SourceError(path + ": cannot copy it into the pack");
+    }
+}
+
+}  // namespace
+
+bool generatePack(const GenerateOptions& options) {
+    Pack pack(options.out);
+    try {
+        Palette palette;
+        palette.load(options.source + "/palette.txt");
+        Fonts fonts;
+        copyFonts(options.source + "/fonts/fonts.txt", &fonts, &pack);
+
+        ImagePainter painter(palette, fonts);
+        std::vector<ImageRecipe> images;
+        for (const std::string& path : listFiles(options.source + "/images", ".recipe")) {
+            std::vector<SourceLine> lines = readSourceLines(path);
+            for (size_t i = 0; i < lines.size();) {
+                if (lines[i].words[0] != "image") lines[i].fail("expected 'image <name> <w>x<h>'");
+                ImageRecipe recipe = parseImageBlock(lines, &i, 1);
+                for (const ImageRecipe& other : images) {
+                    if (other.name == recipe.name) recipe.header.fail(recipe.name + " is already made by " +
+                                                                      other.header.file + ":" +
+                                                                      std::to_string(other.header.number));
+                }
+                painter.remember(recipe);
+                images.push_back(recipe);
+            }
+        }
+        for (const ImageRecipe& recipe : images) {
+            if (!pack.write(recipe.name, painter.renderPng(recipe), imageRules(recipe))) {
+                recipe.header.fail("cannot write " + recipe.name);
+            }
+        }
+        for (const std::string& path : listFiles(options.source + "/skeletons", ".rig")) {
+            compileRig(path, painter, &pack, options.preview);
+        }
+        for (const std::string& path : listFiles(options.source + "/particles", ".particle")) {
+            std::string texture;
+            compileParticle(path, palette, &pack, &texture);
+        }
+        copyVerbatim(options.source + "/copy", &pack);
+
+        if (!options.sounds) pack.keepPrevious("sound/");
+        if (options.sounds) {
+            std::vector<SoundJob> jobs = planSounds(options.source + "/sounds");
+            if (!runSoundJobs(jobs, options.cache, options.jobs, &pack)) {
+                std::fprintf(stderr, "assetgen: some sounds failed; the pack is incomplete\n");
+                return false;
+            }
+        }
+    } catch (const SourceError& e) {
+        std::fprintf(stderr, "assetgen: %s\n", e.what());
+        return false;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "assetgen: %s\n", e.what());
+        return false;
+    }
+    if (!pack.finish()) return false;
+    std::printf("assetgen: %zu files in %s\n", pack.fileCount(), options.out.c_str());
+    return true;
+}
+
+}  // namespace assetgen
