@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for. Times are game seconds.
+struct AppOptions {
+    bool headless = false;
+    int windowWidth = 1363;  // pixels
+    int windowHeight = 768;
+    int frames = -1;       // stop after this many frames (-1: no limit)
+    double seconds = -1;   // stop after this much game time (-1: no limit)
+    std::vector<double> shotTimes;       // write <outDir>/shot-<text>.png at these times
+    std::vector<std::string> shotNames;  // the times as written, for the file names
+    std::string outDir = ".";
+    std::string screenshotFile;  // the last frame, with --frames
+    bool showcase = false;
+    std::string resourcesDir;
+    std::string overrideDir;
+    std::string writableDir;
+    bool help = false;
+};
+
+// Parses argv; false with `*error` set on a bad option (the caller prints usage).
+bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, std::string* error);
+const char* appUsage();
+
+}  // namespace app

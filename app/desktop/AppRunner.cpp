@@ -1,0 +1,203 @@
+#include "AppRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLSceneRenderer.h"
+#include "engine/render/Image.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/View.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kTag = "pelmora";
+constexpr double kStepSeconds = 1.0 / 60.0;
+constexpr float kDesignWidth = 1363.0f;
+constexpr float kDesignHeight = 768.0f;
+
+// The --shots list in time order, written as the run passes each time.
+class ShotList {
+public:
+    explicit ShotList(const AppOptions& options) : outDir_(options.outDir) {
+        for (size_t i = 0; i < options.shotTimes.size(); ++i)
+            shots_.push_back({options.shotTimes[i], options.shotNames[i]});
+        std::stable_sort(shots_.begin(), shots_.end(), [](const Shot& a, const Shot& b) { return a.time < b.time; });
+    }
+    double lastTime() const { return shots_.empty() ? -1.0 : shots_.back().time; }
+    bool allTaken() const { return next_ == shots_.size(); }
+
+    // After a frame that ended at game time `now`; false when a picture could not be written.
+    bool takeDue(double now, eng::GLContext& context) {
+        bool ok = true;
+        while (next_ < shots_.size() && now + 1e-9 >= shots_[next_].time) {
+            const std::string path = outDir_ + "/shot-" + shots_[next_].name + ".png";
+            ok = saveScreen(context, path) && ok;
+            ++next_;
+        }
+        return ok;
+    }
+
+    static bool saveScreen(eng::GLContext& context, const std::string& path) {
+        eng::AutoreleasePool::Scope pool;
+        eng::Image* image = eng::Image::create();
+        if (!context.readScreen(image) || !image->saveToFile(path, /*keepAlpha=*/false)) {
+            eng::logError(kTag, "cannot write the screenshot %s", path.c_str());
+            return false;
+        }
+        eng::logInfo(kTag, "wrote %s", path.c_str());
+        return true;
+    }
+
+private:
+    struct Shot {
+        double time;
+        std::string name;
+    };
+    std::vector<Shot> shots_;
+    size_t next_ = 0;
+    std::string outDir_;
+};
+
+int framesToRun(const AppOptions& options, const ShotList& shots) {
+    int frames = options.frames;
+    if (frames < 0 && options.seconds >= 0) frames = int(std::ceil(options.seconds / kStepSeconds - 1e-6));
+    const int forShots = shots.lastTime() >= 0 ? int(std::floor(shots.lastTime() / kStepSeconds + 1e-6)) + 1 : -1;
+    if (frames >= 0 && forShots > frames) {
+        eng::logWarn(kTag, "running %d frames instead of %d to reach the last shot", forShots, frames);
+        frames = forShots;
+    }
+    if (frames < 0) frames = forShots;
+    return frames;  // -1: until the window closes (headless: one frame)
+}
+
+void setUpFiles(const AppOptions& options) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
+    if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
+    if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
+}
+
+// Everything that holds GL objects goes before the context does.
+void tearDown() {
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    director->setSceneRenderer(nullptr);
+    eng::AutoreleasePool::current().drain();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    eng::AutoreleasePool::current().drain();
+    eng::ProgramCache::destroyInstance();
+    eng::Renderer::destroyInstance();
+}
+
+int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots) {
+    eng::ManualClock clock;
+    clock.install();
+    eng::Director* director = eng::Director::getInstance();
+    int frames = framesToRun(options, shots);
+    if (frames < 0) frames = 1;
+    bool ok = true;
+    for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+        clock.advanceSeconds(kStepSeconds);
+        director->step(float(kStepSeconds));
+        ok = shots.takeDue((frame + 1) * kStepSeconds, context) && ok;
+        if (frame + 1 == frames && !options.screenshotFile.empty())
+            ok = ShotList::saveScreen(context, options.screenshotFile) && ok;
+        context.swapBuffers();
+    }
+    return ok ? 0 : 1;
+}
+
+int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& shots, const AppHooks& hooks) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::WindowCallbacks callbacks;
+    callbacks.onActiveChanged = [&](bool active) {
+        if (hooks.onActiveChanged) {
+            hooks.onActiveChanged(active);
+        } else if (active) {
+            director->resume();
+        } else {
+            director->pause();
+        }
+    };
+    const int frames = framesToRun(options, shots);
+    double gameTime = 0.0;
+    bool ok = true;
+    for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+        const int64_t startMs = eng::Clock::realMilliseconds();
+        if (!window.pumpEvents(*director->getView(), callbacks) || director->hasEnded()) break;
+        director->mainLoop();
+        gameTime += director->getDeltaTime();
+        ok = shots.takeDue(gameTime, window) && ok;
+        if (frame + 1 == frames && !options.screenshotFile.empty())
+            ok = ShotList::saveScreen(window, options.screenshotFile) && ok;
+        window.swapBuffers();
+        // Where vsync does not hold the loop back (a virtual display), pace it ourselves.
+        const int64_t spentMs = eng::Clock::realMilliseconds() - startMs;
+        const int64_t frameMs = int64_t(director->getAnimationInterval() * 1000.0);
+        if (spentMs + 1 < frameMs) std::this_thread::sleep_for(std::chrono::milliseconds(frameMs - spentMs - 1));
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int runApp(const AppOptions& options, const AppHooks& hooks) {
+    setUpFiles(options);
+    eng::ContextAttributes attributes;
+    attributes.width = options.windowWidth;
+    attributes.height = options.windowHeight;
+
+    std::unique_ptr<eng::GLContext> context;
+    eng::WindowContext* window = nullptr;
+    if (options.headless) {
+        context = eng::HeadlessContext::create(attributes);
+    } else {
+        auto created = eng::WindowContext::create(attributes);
+        window = created.get();
+        context = std::move(created);
+    }
+    if (!context) {
+        eng::logError(kTag, "no GL context: cannot run (try --headless, or check the display and Mesa)");
+        return 1;
+    }
+
+    eng::Director* director = eng::Director::getInstance();
+    eng::View* view = director->getView();
+    view->setFrameSize(float(context->getWidth()), float(context->getHeight()));
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
+    director->setAnimationInterval(kStepSeconds);
+    eng::GLSceneRenderer sceneRenderer(context.get());
+    director->setSceneRenderer(&sceneRenderer);
+
+    const FirstSceneFactory& factory = options.showcase ? hooks.showcaseScene : hooks.firstScene;
+    eng::Scene* scene = factory ? factory() : nullptr;
+    if (!scene) {
+        eng::logError(kTag, "the %s scene could not be made", options.showcase ? "showcase" : "first");
+        tearDown();
+        return 1;
+    }
+    director->runWithScene(scene);
+
+    ShotList shots(options);
+    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots);
+    if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
+    tearDown();
+    return result == 0 && shots.allTaken() ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+
+#include "AppOptions.h"
+
+namespace eng {
+class Scene;
+}
+
+namespace app {
+
+// Makes the scene the app starts with; the game library provides the real one.
+using FirstSceneFactory = std::function<eng::Scene*()>;
+
+struct AppHooks {
+    FirstSceneFactory firstScene;     // without --showcase
+    FirstSceneFactory showcaseScene;  // with --showcase
+    // Focus lost or window minimised (false) and back (true). Unset: the director pauses and resumes.
+    std::function<void(bool active)> onActiveChanged;
+};
+
+// Opens the context (window or headless), runs the director and writes the
+// asked-for pictures. 0 on success; otherwise one log line says why.
+int runApp(const AppOptions& options, const AppHooks& hooks);
+
+// Stand-ins until the game and the showcase provide their scenes.
+eng::Scene* createPlaceholderScene();
+eng::Scene* createRenderShowcaseScene();
+
+}  // namespace app
