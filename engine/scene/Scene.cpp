@@ -89,10 +89,12 @@ void TransitionScene::finish() {
     Director::getInstance()->replaceScene(incoming_);
 }
 
+// The outgoing scene goes completely before the incoming one hears that it
+// has arrived, the same order as a plain scene change.
 void TransitionScene::onExit() {
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
-    if (outgoing_ && outgoing_->isRunning()) outgoing_->onExit();
+    releaseOutgoing();
     if (Director::getInstance()->getRunningScene() == incoming_) {
         // The incoming scene has been running since the start; now it has fully arrived.
         incoming_->onEnterTransitionDidFinish();
@@ -106,11 +108,16 @@ void TransitionScene::onExit() {
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (outgoing_) {
-        outgoing_->cleanup();
-        outgoing_->release();
-        outgoing_ = nullptr;
-    }
+    releaseOutgoing();
+}
+
+void TransitionScene::releaseOutgoing() {
+    if (!outgoing_) return;
+    Scene* outgoing = outgoing_;
+    outgoing_ = nullptr;
+    if (outgoing->isRunning()) outgoing->onExit();
+    outgoing->cleanup();
+    outgoing->release();
 }
 
 void TransitionScene::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) {

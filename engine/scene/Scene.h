@@ -44,6 +44,7 @@ protected:
     // Advances the transition; scheduled while it runs.
     void tick(float dt);
     void setOutgoingScene(Scene* outgoing);
+    void releaseOutgoing();  // exits, cleans up and lets go of the outgoing scene
 
     Scene* incoming_ = nullptr;  // retained
     Scene* outgoing_ = nullptr;  // retained

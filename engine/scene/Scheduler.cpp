@@ -197,7 +197,10 @@ void Scheduler::Impl::runTimer(const std::shared_ptr<Timer>& timer, double dt) {
 
 Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    // Timers and their target's state point at each other; break the cycles.
+    for (auto& [target, state] : impl_->targets) Impl::drop(*state);
+}
 
 void Scheduler::schedule(const Callback& callback, Ref* target, float interval, unsigned repeat,
                          float delay, bool paused, const std::string& key) {
