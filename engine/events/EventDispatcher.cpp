@@ -38,7 +38,6 @@ struct ChainLink {
 };
 
 struct Watched {
-    const EventListener* listener;
     const Node* node;
     float globalZ;
     size_t firstLink;
@@ -108,6 +107,9 @@ struct EventDispatcher::Impl {
     bool sceneOrderStillHolds(const ListenerList& list, const Node* root) const;
     void rebuildOrder(ListenerList& list, const Node* root);
     static bool canReceive(const EventListener* listener);
+    static void setTarget(Event* event, const EventListener* listener) {
+        event->setCurrentTarget(const_cast<Node*>(listener->nodeKey_));
+    }
     static bool canReceive(const Slot& slot) {
         return slot.listener->registration_ == slot.registration && canReceive(slot.listener);
     }
@@ -240,17 +242,20 @@ void EventDispatcher::Impl::finishDispatch() {
 bool EventDispatcher::Impl::canReceive(const EventListener* listener) {
     if (!listener->registered_ || !listener->enabled_ || listener->paused_) return false;
     if (!listener->hasNode_) return true;
-    const Node* node = listener->node_.get();
-    if (!node) return false;
-    return listener->fixedPriority_ != 0 || node->isRunning();
+    // While registered the node is alive: its destructor unregisters it first
+    // (before a weak handle would even read null), so the raw address is safe.
+    const Node* node = listener->nodeKey_;
+    return node && (listener->fixedPriority_ != 0 || node->isRunning());
 }
 
 bool EventDispatcher::Impl::sceneOrderStillHolds(const ListenerList& list, const Node* root) const {
+    // Removals and re-registrations mark the list dirty, so every watched
+    // listener is still registered here and its node alive.
     if (list.orderRoot != root) return false;
-    for (const Watched& w : list.watched) {
-        const Node* node = w.listener->getNode();
-        if (node != w.node) return false;
-        if (!node) continue;
+    const size_t count = list.watched.size();
+    for (size_t index = 0; index < count; ++index) {
+        const Watched& w = list.watched[index];
+        const Node* node = w.node;
         if (node->getGlobalZOrder() != w.globalZ) return false;
         const ChainLink* link = &list.links[w.firstLink];
         for (size_t i = 0; i < w.linkCount; ++i, ++link) {
@@ -289,8 +294,9 @@ void EventDispatcher::Impl::rebuildOrder(ListenerList& list, const Node* root) {
             after.push_back(listener);
             continue;
         }
-        Node* node = listener->node_.get();
-        Watched w{listener, node, node ? node->getGlobalZOrder() : 0.0f, list.links.size(), 0};
+        const Node* node = listener->nodeKey_;
+        if (!node) continue;
+        Watched w{node, node->getGlobalZOrder(), list.links.size(), 0};
         const Node* top = nullptr;
         for (const Node* n = node; n; n = n->getParent()) {
             list.links.push_back({n, n->getLocalZOrder(), n->getOrderOfArrival()});
@@ -298,7 +304,7 @@ void EventDispatcher::Impl::rebuildOrder(ListenerList& list, const Node* root) {
         }
         w.linkCount = list.links.size() - w.firstLink;
         list.watched.push_back(w);
-        if (!node || !root || top != root) continue;  // not in the running scene
+        if (!root || top != root) continue;  // not in the running scene
 
         Placed p{listener, w.globalZ, {}};
         // Links run leaf to root; the key runs from below the root down to the node.
@@ -501,14 +507,6 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 // ---- dispatch ----
 
-namespace {
-
-void setTarget(Event* event, const EventListener* listener) {
-    event->setCurrentTarget(listener->getNode());
-}
-
-}  // namespace
-
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
     switch (event->getType()) {
@@ -527,7 +525,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
                 auto* keys = static_cast<KeyboardListener*>(listener);
                 auto& callback = key->isPressed() ? keys->onKeyPressed : keys->onKeyReleased;
                 if (!callback) continue;
-                setTarget(event, listener);
+                Impl::setTarget(event, listener);
                 callback(key->getKeyCode(), event);
                 if (event->isStopped()) break;
             }
@@ -547,7 +545,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
                 EventListener* listener = slot.listener;
                 auto* named = static_cast<CustomEventListener*>(listener);
                 if (!named->callback_) continue;
-                setTarget(event, listener);
+                Impl::setTarget(event, listener);
                 named->callback_(custom);
                 if (event->isStopped()) break;
             }
@@ -599,7 +597,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 EventListener* listener = slot.listener;
                 auto* one = static_cast<TouchListenerOneByOne*>(listener);
                 if (!one->onTouchBegan) continue;
-                setTarget(event, listener);
+                Impl::setTarget(event, listener);
                 const bool claimed = one->onTouchBegan(touch, event);
                 // Removed inside its own callback: the claim does not count.
                 if (claimed && one->registered_) {
@@ -640,7 +638,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                                  : phase == EventTouch::Phase::Ended ? one->onTouchEnded
                                                                      : one->onTouchCancelled;
                 if (!callback) continue;
-                setTarget(event, one);
+                Impl::setTarget(event, one);
                 callback(touch, event);
                 if (event->isStopped()) break;
             }
@@ -667,7 +665,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                          : phase == EventTouch::Phase::Ended ? all->onTouchesEnded
                                                              : all->onTouchesCancelled;
         if (!callback) continue;
-        setTarget(event, listener);
+        Impl::setTarget(event, listener);
         callback(unswallowed, event);
         if (event->isStopped()) break;
     }
