@@ -56,6 +56,11 @@ TransitionScene::~TransitionScene() {
 
 void TransitionScene::setOutgoingScene(Scene* outgoing) {
     if (outgoing == outgoing_) return;
+    if (outgoing && outgoing == incoming_) {
+        // A transition from a scene to itself: nothing leaves, the scene just stays.
+        logWarn("Scene", "transition into the scene that is already running");
+        return;
+    }
     if (outgoing) outgoing->retain();
     if (outgoing_) outgoing_->release();
     outgoing_ = outgoing;
@@ -97,7 +102,7 @@ void TransitionScene::onExit() {
     releaseOutgoing();
     if (Director::getInstance()->getRunningScene() == incoming_) {
         // The incoming scene has been running since the start; now it has fully arrived.
-        incoming_->onEnterTransitionDidFinish();
+        if (!incoming_->hasEnterTransitionFinished()) incoming_->onEnterTransitionDidFinish();
     } else if (incoming_->isRunning()) {
         // Replaced by something else before it finished: the incoming scene leaves too.
         incoming_->onExitTransitionDidStart();

@@ -225,6 +225,18 @@ TEST_F(DirectorTest, TransitionReplacedHalfwayTakesBothScenesDown) {
     EXPECT_TRUE(toAlive.expired());
 }
 
+TEST_F(DirectorTest, TransitionIntoTheRunningSceneKeepsItRunning) {
+    RecScene* scene = RecScene::create("scene", &log);
+    director()->runWithScene(scene);
+    director()->step(0.0f);
+    log.clear();
+    director()->replaceScene(PlainTransition::create(0.2f, scene));
+    for (int i = 0; i < 4; ++i) director()->step(0.1f);
+    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_TRUE(scene->isRunning());
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST_F(DirectorTest, PushKeepsTheSceneBeneathAndPopBringsItBack) {
     RecScene* below = RecScene::create("below", &log);
     eng::Node* ticker = eng::Node::create();

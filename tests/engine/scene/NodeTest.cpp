@@ -8,10 +8,13 @@
 #include "engine/actions/Action.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/WeakRef.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/View.h"
 
 namespace {
 
@@ -501,6 +504,30 @@ TEST_F(NodeTest, DestroyedNodeLeavesNoScheduleBehind) {
     }
     director()->step(0.1f);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NodeTest, NodeRemovedFromItsOwnTouchCallbackIsSafe) {
+    eng::Scene* scene = runScene(eng::Scene::create());
+    Node* button = Node::create();
+    scene->addChild(button);
+    eng::WeakRef<Node> alive(button);
+    auto* listener = eng::TouchListenerOneByOne::create();
+    int ends = 0;
+    listener->onTouchBegan = [button](eng::Touch*, eng::Event*) {
+        button->removeFromParent();  // its last owner lets go: it dies here
+        return true;
+    };
+    listener->onTouchEnded = [&](eng::Touch*, eng::Event*) { ++ends; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
+    eng::AutoreleasePool::current().drain();
+
+    const int finger = 0;
+    const float x = 10, y = 10;
+    director()->getView()->handleTouchesBegin(1, &finger, &x, &y);
+    EXPECT_TRUE(alive.expired());
+    director()->getView()->handleTouchesEnd(1, &finger, &x, &y);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 TEST_F(NodeTest, AddingAChildTwiceOrUnderItselfIsRefused) {
