@@ -33,9 +33,10 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
 }
 
 std::string imageRules(const ImageRecipe& r) {
-    std::string rules = "png size=" + std::to_string(r.width) + "x" + std::to_string(r.height) + " alpha";
+    // An opaque picture is saved without an alpha channel; every other keeps one.
+    std::string rules = "png size=" + std::to_string(r.width) + "x" + std::to_string(r.height);
+    rules += r.rules.opaque ? " opaque" : " alpha";
     if (r.rules.noBlack) rules += " no-black";
-    if (r.rules.opaque) rules += " opaque";
     return rules;
 }
 
