@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+#include "framework/platform/YRUtils.h"
+#include "support/Robot.h"
+
+namespace {
+
+// Sound tests play through the recording engine, with two real (empty) sound
+// files in a temporary pack and a temporary settings store.
+class YRUtilsSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        const std::string root = folder_;
+        mkdir((root + "/sound").c_str(), 0755);
+        std::ofstream(root + "/sound/click.mp3") << "x";
+        std::ofstream(root + "/sound/bgm.mp3") << "x";
+        std::ofstream(root + "/sound/bgm2.mp3") << "x";
+        eng::FileUtils::getInstance()->setResourceRoot(root);
+        eng::FileUtils::getInstance()->setWritablePath(root + "/writable");
+        eng::SettingsStore::getInstance()->openAt(root + "/writable");
+        auto owned = std::make_unique<eng::RecordingAudioEngine>();
+        audio = owned.get();
+        eng::AudioEngine::setInstance(std::move(owned));
+        YRUtils::resetSoundState();
+    }
+    void TearDown() override {
+        YRUtils::resetSoundState();
+        eng::AudioEngine::setInstance(nullptr);
+        eng::FileUtils::getInstance()->resetToDefaults();
+        std::system((std::string("rm -rf ") + folder_).c_str());
+    }
+
+    testing_support::Robot robot;
+    eng::RecordingAudioEngine* audio = nullptr;
+
+private:
+    char folder_[64] = "/tmp/pelmora-sound-XXXXXX";
+};
+
+TEST_F(YRUtilsSound, EffectsPlayByTheirKey) {
+    YRUtils::addEffect("sound/click.mp3");
+    YRUtils::addEffect("sound/missing.mp3");  // logged, not registered
+    EXPECT_EQ(YRUtils::getEffectFileNameByKey("click"), "sound/click.mp3");
+    EXPECT_GE(YRUtils::playEffect("click"), 0);
+    EXPECT_EQ(YRUtils::playEffect("click.mp3"), -1);
+    EXPECT_EQ(YRUtils::playEffect("missing"), -1);
+    YRUtils::clearAllEffectExcept({"sound/click.mp3"});
+    EXPECT_EQ(YRUtils::s_effectVector, std::vector<std::string>{"sound/click.mp3"});
+}
+
+TEST_F(YRUtilsSound, MutedEffectsStillGetIdsAndUnmutingRestoresThem) {
+    YRUtils::addEffect("sound/click.mp3");
+    YRUtils::setIsEffectMute(true);
+    const int id = YRUtils::playEffect("click", false, 0.5f);
+    ASSERT_GE(id, 0);
+    EXPECT_FLOAT_EQ(audio->heardVolume(id), 0.0f);
+    YRUtils::setIsEffectMute(false);
+    EXPECT_FLOAT_EQ(audio->heardVolume(id), 0.5f);
+    // The switch is saved at once.
+    EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey("isEffectMute", -1), 0);
+}
+
+TEST_F(YRUtilsSound, MusicKeepsPlayingTheSameFileAndReplacesAnother) {
+    const int first = YRUtils::playBackgroundMusic("sound/bgm.mp3", 1.0f);
+    EXPECT_EQ(YRUtils::playBackgroundMusic("sound/bgm.mp3", 1.0f), first);
+    const int second = YRUtils::playBackgroundMusic("sound/bgm2.mp3", 1.0f);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(audio->getState(first), eng::AudioState::Invalid);
+}
+
+TEST_F(YRUtilsSound, MutedMusicRemembersItsVolume) {
+    const int id = YRUtils::playBackgroundMusic("sound/bgm.mp3", 1.0f);
+    YRUtils::setIsBGMusicMute(true);
+    YRUtils::setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(audio->heardVolume(id), 0.0f);
+    YRUtils::setIsBGMusicMute(false);
+    EXPECT_FLOAT_EQ(audio->heardVolume(id), 0.5f);
+}
+
+TEST_F(YRUtilsSound, FadeOutStopsAndReportsDone) {
+    YRUtils::addEffect("sound/click.mp3");
+    const int id = YRUtils::playEffect("click", true, 1.0f);
+    bool done = false;
+    const std::string key = YRUtils::stopEffectFadeOut(id, 1.0f, 0.0f, [&] { done = true; });
+    EXPECT_EQ(key.rfind("_effectTimer", 0), 0u);
+    robot.advance(0.5f);
+    EXPECT_GT(audio->getVolume(id), 0.3f);
+    EXPECT_LT(audio->getVolume(id), 0.7f);
+    robot.advance(0.6f);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(audio->getState(id), eng::AudioState::Invalid);
+}
+
+TEST_F(YRUtilsSound, StopAllEffectsSparesTheMusic) {
+    YRUtils::addEffect("sound/click.mp3");
+    const int music = YRUtils::playBackgroundMusic("sound/bgm.mp3", 1.0f);
+    const int kept = YRUtils::playEffect("click", true);
+    const int stopped = YRUtils::playEffect("click", true);
+    YRUtils::stopAllEffectExcept({kept});
+    EXPECT_EQ(audio->getState(music), eng::AudioState::Playing);
+    EXPECT_EQ(audio->getState(kept), eng::AudioState::Playing);
+    EXPECT_EQ(audio->getState(stopped), eng::AudioState::Invalid);
+    EXPECT_TRUE(YRUtils::isEffectPlaying(stopped)) << "an absent id counts as playing";
+    EXPECT_FALSE(YRUtils::isEffectPlayingOrPaused(stopped));
+}
+
+}  // namespace
