@@ -57,7 +57,6 @@ private:
     float mixTime_ = 0;
     bool started_ = false;    // its start event was sent
     bool advanced_ = false;   // has been updated at least once
-    bool completed_ = false;  // a non-looping entry reached its end
     std::unique_ptr<PlayEntry> mixingFrom_;
     PlayListener listener_;
 };
