@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -9,22 +10,31 @@
 
 namespace eng {
 
-// One entry per node with actions. While the manager is stepping, removed
-// actions leave a null slot and removed targets are only marked, so the loops
-// in update() never see a vector change under them; both are swept at the end.
+// One entry per node with actions, kept side by side in a deque (stepping
+// walks them in order; growing it keeps every entry where it is).
+//
+// Removed actions leave a null slot and removed targets are only marked, so
+// the loops in update() never see anything move under them, and removing many
+// nodes one by one (a scene's clean-up) costs no search. Null slots are swept
+// once per frame; dead entries once they are half of all.
 namespace {
 struct TargetActions {
     Node* target = nullptr;
     std::vector<RefPtr<Action>> actions;
     bool paused = false;
-    bool removed = false;  // dropped while updating; erased after the frame
+    bool removed = false;
 };
 }  // namespace
 
 struct ActionManager::Impl {
-    std::vector<std::unique_ptr<TargetActions>> targets;  // in order of first action
+    std::deque<TargetActions> targets;  // in order of first action
     std::unordered_map<const Node*, TargetActions*> byTarget;
+    size_t deadTargets = 0;
     bool updating = false;
+    bool needsSweep = false;  // a slot was cleared or a target dropped
+    // Actions removed while stepping are kept alive here until the frame ends:
+    // one of them may be the action whose step is still on the stack.
+    std::vector<RefPtr<Action>> removedWhileUpdating;
 
     TargetActions* find(const Node* target) const {
         auto it = byTarget.find(target);
@@ -35,29 +45,40 @@ struct ActionManager::Impl {
     void clearSlot(RefPtr<Action>& slot) {
         if (!slot) return;
         RefPtr<Action> action = std::move(slot);  // keeps it alive through stop()
-        slot = nullptr;
+        needsSweep = true;
         action->stop();
+        if (updating) removedWhileUpdating.push_back(std::move(action));
+    }
+
+    void markDead(TargetActions* entry) {
+        byTarget.erase(entry->target);
+        entry->removed = true;
+        ++deadTargets;
+        needsSweep = true;
     }
 
     void dropTarget(TargetActions* entry) {
-        byTarget.erase(entry->target);
-        entry->removed = true;
-        for (RefPtr<Action>& slot : entry->actions) clearSlot(slot);
-        if (!updating) sweep();
+        markDead(entry);
+        for (size_t i = 0; i < entry->actions.size(); ++i) clearSlot(entry->actions[i]);
     }
 
+    // Runs only outside stepping: nothing here calls out of the manager.
     void sweep() {
-        for (auto& entry : targets) {
-            auto& actions = entry->actions;
+        if (!needsSweep) return;
+        needsSweep = false;
+        for (TargetActions& entry : targets) {
+            if (entry.removed) continue;
+            auto& actions = entry.actions;
             actions.erase(std::remove(actions.begin(), actions.end(), RefPtr<Action>()), actions.end());
-            if (actions.empty() && !entry->removed) {
-                byTarget.erase(entry->target);
-                entry->removed = true;
-            }
+            if (actions.empty()) markDead(&entry);
         }
+        if (deadTargets * 2 < targets.size() || deadTargets == 0) return;
         targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [](const std::unique_ptr<TargetActions>& e) { return e->removed; }),
+                                     [](const TargetActions& e) { return e.removed; }),
                       targets.end());
+        deadTargets = 0;
+        byTarget.clear();
+        for (TargetActions& entry : targets) byTarget[entry.target] = &entry;
     }
 };
 
@@ -69,8 +90,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     TargetActions* entry = impl_->find(target);
     if (!entry) {
-        impl_->targets.push_back(std::make_unique<TargetActions>());
-        entry = impl_->targets.back().get();
+        impl_->targets.emplace_back();
+        entry = &impl_->targets.back();
         entry->target = target;
         entry->paused = paused;
         impl_->byTarget[target] = entry;
@@ -84,36 +105,34 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     TargetActions* entry = impl_->find(action->getOriginalTarget());
     if (!entry) return;
-    for (RefPtr<Action>& slot : entry->actions) {
-        if (slot == action) {
-            impl_->clearSlot(slot);
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        if (entry->actions[i] == action) {
+            impl_->clearSlot(entry->actions[i]);
             break;
         }
     }
-    if (!impl_->updating) impl_->sweep();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (tag == Action::kInvalidTag) return;
     TargetActions* entry = impl_->find(target);
     if (!entry) return;
-    for (RefPtr<Action>& slot : entry->actions) {
-        if (slot && slot->getTag() == tag) {
-            impl_->clearSlot(slot);
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        if (entry->actions[i] && entry->actions[i]->getTag() == tag) {
+            impl_->clearSlot(entry->actions[i]);
             break;
         }
     }
-    if (!impl_->updating) impl_->sweep();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (tag == Action::kInvalidTag) return;
     TargetActions* entry = impl_->find(target);
     if (!entry) return;
-    for (RefPtr<Action>& slot : entry->actions) {
-        if (slot && slot->getTag() == tag) impl_->clearSlot(slot);
+    // Indices: a stopping action may start others on this node.
+    for (size_t i = 0; i < entry->actions.size(); ++i) {
+        if (entry->actions[i] && entry->actions[i]->getTag() == tag) impl_->clearSlot(entry->actions[i]);
     }
-    if (!impl_->updating) impl_->sweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -123,8 +142,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 void ActionManager::removeAllActions() {
     // Copy first: stopping an action may drop other targets.
     std::vector<TargetActions*> entries;
-    for (auto& entry : impl_->targets) {
-        if (!entry->removed) entries.push_back(entry.get());
+    for (TargetActions& entry : impl_->targets) {
+        if (!entry.removed) entries.push_back(&entry);
     }
     for (TargetActions* entry : entries) {
         if (!entry->removed) impl_->dropTarget(entry);
@@ -158,26 +177,31 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     const bool outer = !impl_->updating;  // an action may drive a nested manager update
+    if (outer) impl_->sweep();
     impl_->updating = true;
     // Indices, not iterators: actions may add targets and actions while we step.
     // Only what was there when the frame began is stepped this frame.
     const size_t targetCount = impl_->targets.size();
     for (size_t t = 0; t < targetCount; ++t) {
-        TargetActions* entry = impl_->targets[t].get();
+        TargetActions* entry = &impl_->targets[t];
         if (entry->removed || entry->paused) continue;
         const size_t actionCount = entry->actions.size();
         for (size_t i = 0; i < actionCount && !entry->removed; ++i) {
-            RefPtr<Action> action = entry->actions[i];  // survives its own removal
+            // No reference taken: a removed action lives on in removedWhileUpdating.
+            Action* action = entry->actions[i].get();
             if (!action) continue;
             action->step(dt);
             // The step may have removed the action, or the node and all it ran.
-            if (entry->removed || entry->actions[i] != action) continue;
+            if (entry->removed || entry->actions[i].get() != action) continue;
             if (action->isDone()) impl_->clearSlot(entry->actions[i]);
         }
     }
     if (outer) {
         impl_->updating = false;
         impl_->sweep();
+        // Released last: a dying action may release nodes that remove actions.
+        std::vector<RefPtr<Action>> removed;
+        removed.swap(impl_->removedWhileUpdating);
     }
 }
 

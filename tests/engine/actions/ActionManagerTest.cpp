@@ -185,4 +185,32 @@ TEST_F(ActionManagerTest, DestroyedNodeTakesItsActionsWithIt) {
     EXPECT_EQ(fresh->getPositionX(), 0.0f);
 }
 
+// Most nodes of a scene stop at once (a clean-up); the rest go on untouched
+// and can still be found by tag.
+TEST_F(ActionManagerTest, ManyNodesStoppingLeaveTheRestRunning) {
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < 12; ++i) {
+        nodes.push_back(addNode());
+        nodes.back()->runAction(tagged(MoveBy::create(1.0f, Vec2(static_cast<float>(i), 0)), 100 + i));
+    }
+    advance(0.25f);
+    for (int i = 0; i < 12; ++i) {
+        if (i % 4 != 0) nodes[i]->stopAllActions();
+    }
+    advance(0.25f, 3);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("node " + std::to_string(i));
+        const bool kept = i % 4 == 0;
+        EXPECT_NEAR(nodes[i]->getPositionX(), kept ? i : i * 0.25f, 1e-4f);
+        EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), 0u);
+    }
+    for (int i = 0; i < 12; ++i) nodes[i]->runAction(tagged(DelayTime::create(1.0f), 200 + i));
+    advance(0.25f);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("node " + std::to_string(i));
+        ASSERT_NE(nodes[i]->getActionByTag(200 + i), nullptr);
+        EXPECT_EQ(nodes[i]->getActionByTag(200 + i)->getTarget(), nodes[i].get());
+    }
+}
+
 }  // namespace

@@ -1,0 +1,137 @@
+// One frame of the action manager with 10 000 nodes, each running
+// Sequence(Spawn(MoveBy, RotateBy), FadeTo), against the same per-node work
+// written as plain calls on the same nodes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+constexpr int kNodes = 10000;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kMoveSeconds = 1.0f;
+constexpr float kFadeSeconds = 1.0f;
+constexpr int kFramesPerRun = static_cast<int>((kMoveSeconds + kFadeSeconds) / kDt) - 2;  // restart before the end
+
+eng::Action* makeChain(int i) {
+    using namespace eng;
+    return Sequence::create(Spawn::create(MoveBy::create(kMoveSeconds, Vec2(100.0f + i % 7, 50.0f)),
+                                          RotateBy::create(kMoveSeconds, 90.0f)),
+                            FadeTo::create(kFadeSeconds, 0));
+}
+
+struct Nodes {
+    eng::AutoreleasePool::Scope pool;
+    eng::RefPtr<eng::Node> root;
+    std::vector<eng::Node*> nodes;
+
+    Nodes() {
+        root = eng::Node::create();
+        root->onEnter();
+        nodes.reserve(kNodes);
+        for (int i = 0; i < kNodes; ++i) {
+            eng::Node* node = eng::Node::create();
+            root->addChild(node);
+            nodes.push_back(node);
+        }
+    }
+    ~Nodes() {
+        for (eng::Node* node : nodes) node->stopAllActions();
+        root->onExit();
+    }
+    void reset() {
+        for (eng::Node* node : nodes) {
+            node->setPosition(0, 0);
+            node->setRotation(0);
+            node->setOpacity(255);
+        }
+    }
+};
+
+void BM_ActionManagerFrame(benchmark::State& state) {
+    Nodes scene;
+    eng::ActionManager* manager = eng::Director::getInstance()->getActionManager();
+    auto start = [&] {
+        scene.reset();
+        for (int i = 0; i < kNodes; ++i) scene.nodes[i]->runAction(makeChain(i));
+    };
+    start();
+    int frame = 0;
+    for (auto _ : state) {
+        manager->update(kDt);
+        if (++frame == kFramesPerRun) {
+            state.PauseTiming();
+            for (eng::Node* node : scene.nodes) node->stopAllActions();
+            scene.pool.pool().drain();
+            start();
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(scene.nodes.back()->getPosition());
+}
+BENCHMARK(BM_ActionManagerFrame)->Unit(benchmark::kMicrosecond);
+
+// The same motion by hand: each node's own clock, then the same lerps and
+// the same setters.
+struct PlainChain {
+    eng::Node* node = nullptr;
+    eng::Vec2 delta;
+    eng::Vec2 startPosition;
+    float startRotation = 0.0f;
+    uint8_t startOpacity = 255;
+    float elapsed = 0.0f;
+
+    void step(float dt) {
+        elapsed += dt;
+        if (elapsed < kMoveSeconds) {
+            const float t = elapsed / kMoveSeconds;
+            node->setPosition(startPosition + delta * t);
+            node->setRotation(startRotation + 90.0f * t);
+            return;
+        }
+        const float t = std::min((elapsed - kMoveSeconds) / kFadeSeconds, 1.0f);
+        node->setOpacity(static_cast<uint8_t>(startOpacity + (0.0f - startOpacity) * t + 0.5f));
+    }
+};
+
+void BM_PlainCallsFrame(benchmark::State& state) {
+    Nodes scene;
+    std::vector<PlainChain> chains(kNodes);
+    auto start = [&] {
+        scene.reset();
+        for (int i = 0; i < kNodes; ++i) {
+            PlainChain& c = chains[i];
+            c.node = scene.nodes[i];
+            c.delta = eng::Vec2(100.0f + i % 7, 50.0f);
+            c.startPosition = c.node->getPosition();
+            c.startRotation = c.node->getRotation();
+            c.startOpacity = c.node->getOpacity();
+            c.elapsed = 0.0f;
+        }
+    };
+    start();
+    int frame = 0;
+    for (auto _ : state) {
+        for (PlainChain& c : chains) c.step(kDt);
+        if (++frame == kFramesPerRun) {
+            state.PauseTiming();
+            start();
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(scene.nodes.back()->getPosition());
+}
+BENCHMARK(BM_PlainCallsFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
