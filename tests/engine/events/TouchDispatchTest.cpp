@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "EventsHarness.h"
@@ -180,6 +181,28 @@ TEST_F(EventsFixture, SwallowFlagCountsAsItWasAtTheClaim) {
     log_.clear();
     press(1);
     EXPECT_EQ(log_, (Log{"began front", "begans many 1"}));
+}
+
+// A pinch: the node's one-by-one listener holds the first finger (and swallows
+// it); its all-at-once listener must still get the second finger, alone.
+TEST_F(EventsFixture, AllAtOnceGetsTheFingersNobodySwallowed) {
+    Node* n = node("pinched");
+    auto* single = touchListener("single", false, true);
+    single->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+        log_.push_back("began single " + std::to_string(t->getId()));
+        return t->getId() == 0;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(single, n);
+    allAtOnce("many", n);
+    press(0);
+    press(1);
+    const int ids[] = {0, 1};
+    const float xs[] = {100.0f, 300.0f};
+    const float ys[] = {200.0f, 200.0f};
+    director()->getView()->handleTouchesMove(2, ids, xs, ys);
+    director()->getView()->handleTouchesEnd(2, ids, xs, ys);
+    EXPECT_EQ(log_, (Log{"began single 0", "began single 1", "begans many 1", "moved single", "moveds many 1",
+                         "ended single", "endeds many 1"}));
 }
 
 // ---------------------------------------------------------------- claims
