@@ -214,7 +214,8 @@ void YRBase::updateFollowing() {
     }
     if (followRotation_) {
         const eng::Vec2 rotation = getRotationFromNodeXY(followed);
-        if (rotation.x != node_->getRotation()) node_->setRotation(rotation.x);
+        if (rotation.x != node_->getRotationSkewX()) node_->setRotationSkewX(rotation.x);
+        if (rotation.y != node_->getRotationSkewY()) node_->setRotationSkewY(rotation.y);
     }
 }
 
@@ -283,7 +284,8 @@ void YRBase::cloneSubNodes(eng::Node* from, eng::Node* to, bool copyTouch, bool 
         if (!copy) continue;
         copy->setPosition(child->getPosition());
         copy->setScale(child->getScaleX());
-        copy->setRotation(child->getRotation());
+        copy->setRotationSkewX(child->getRotationSkewX());
+        copy->setRotationSkewY(child->getRotationSkewY());
         copy->setVisible(child->isVisible());
         copy->setAnchorPoint(child->getAnchorPoint());
         to->addChild(copy, child->getLocalZOrder(), child->getTag());
@@ -305,9 +307,8 @@ void YRBase::copyProperties(YRBase* from, YRBase* to, bool copyTouch) {
     eng::Node* target = to->node_;
     target->setScaleX(source->getScaleX());
     target->setScaleY(source->getScaleY());
-    target->setRotation(source->getRotation());
-    target->setSkewX(source->getSkewX());
-    target->setSkewY(source->getSkewY());
+    target->setRotationSkewX(source->getRotationSkewX());
+    target->setRotationSkewY(source->getRotationSkewY());
     target->setAnchorPoint(source->getAnchorPoint());
     target->setPosition(source->getPosition());
     target->setVisible(source->isVisible());

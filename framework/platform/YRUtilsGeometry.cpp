@@ -115,11 +115,10 @@ float YRUtils::getNodeToWorldRotation(const eng::Node* node) {
 }
 
 eng::Vec2 YRUtils::getNodeToWorldRotationXY(const eng::Node* node) {
-    // Our nodes turn both axes by one rotation, so X and Y agree.
     eng::Vec2 sum;
     for (const eng::Node* n = node; n; n = n->getParent()) {
-        sum.x += n->getRotation();
-        sum.y += n->getRotation();
+        sum.x += n->getRotationSkewX();
+        sum.y += n->getRotationSkewY();
     }
     return sum;
 }
