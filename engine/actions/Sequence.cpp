@@ -103,7 +103,15 @@ void Sequence::advanceTo(float seconds, bool clampLast) {
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
     copies.reserve(children_.size());
-    for (const RefPtr<FiniteTimeAction>& child : children_) copies.push_back(child->clone());
+    for (const RefPtr<FiniteTimeAction>& child : children_) {
+        FiniteTimeAction* copy = child->clone();
+        // Some actions cannot be copied; a copy without them would not be one.
+        if (!copy) {
+            logWarn("actions", "Sequence cannot be cloned: one of its actions cannot");
+            return nullptr;
+        }
+        copies.push_back(copy);
+    }
     return create(copies);
 }
 

@@ -69,7 +69,15 @@ void Spawn::update(float progress) {
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
     copies.reserve(children_.size());
-    for (const Child& child : children_) copies.push_back(child.action->clone());
+    for (const Child& child : children_) {
+        FiniteTimeAction* copy = child.action->clone();
+        // Some actions cannot be copied; a copy without them would not be one.
+        if (!copy) {
+            logWarn("actions", "Spawn cannot be cloned: one of its actions cannot");
+            return nullptr;
+        }
+        copies.push_back(copy);
+    }
     return create(copies);
 }
 

@@ -287,6 +287,16 @@ TEST_F(CompositeActionTest, SubclassedInstantFiresOnceAloneAndInChains) {
     EXPECT_EQ(eased, 1);
 }
 
+// A framework instant that cannot be copied makes its chain uncopyable, rather
+// than giving a copy that silently lacks a step.
+TEST_F(CompositeActionTest, CloneOfAChainWithAnUncopyableStepIsNull) {
+    testing_support::LogCapture log;
+    int counter = 0;
+    EXPECT_EQ(Sequence::create(DelayTime::create(1.0f), CountingInstant::create(&counter))->clone(), nullptr);
+    EXPECT_EQ(Spawn::create(DelayTime::create(1.0f), CountingInstant::create(&counter))->clone(), nullptr);
+    EXPECT_EQ(log.count("cannot be cloned"), 2u);
+}
+
 TEST_F(CompositeActionTest, RepeatForeverWithSpeed) {
     RefPtr<Speed> speed(Speed::create(RepeatForever::create(MoveBy::create(1.0f, Vec2(10, 0))), 2.0f));
     node_->runAction(speed.get());
