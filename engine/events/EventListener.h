@@ -68,7 +68,8 @@ private:
     std::vector<int> claimed_;
 };
 
-// Every touch of a phase at once, whether claimed by others or not.
+// Every touch of a phase at once: those that no one-by-one listener swallowed
+// (claimed by a non-swallowing listener, or by nobody).
 class TouchListenerAllAtOnce : public EventListener {
 public:
     static TouchListenerAllAtOnce* create();
