@@ -1,6 +1,7 @@
 #include "engine/nodes/SkeletonNode.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
@@ -40,6 +41,33 @@ QuadVertex vertex(float x, float y, float u, float v, Color4B color) {
     return out;
 }
 
+// Static initialisation runs on the main thread, the one that owns GL.
+const std::thread::id kGLThread = std::this_thread::get_id();
+
+bool loadPageTexture(skel::AtlasPage* page) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(page->path);
+    if (!texture) return false;
+    const bool nearest =
+        page->magFilter == skel::AtlasFilter::Nearest && page->minFilter == skel::AtlasFilter::Nearest;
+    texture->setFilter(nearest ? TextureFilter::Nearest : TextureFilter::Linear);
+    SkeletonNode::attachPageTexture(page, texture);
+    return true;
+}
+
+// A page read on a worker thread (the layout preloader) gets its texture here.
+void resolveDeferredTexture(skel::AtlasPage* page) {
+    page->textureDeferred = false;
+    const int width = page->width, height = page->height;
+    if (!loadPageTexture(page)) {
+        logWarn(kTag, "atlas page texture not created: %s; its regions draw nothing", page->path.c_str());
+        return;
+    }
+    if (width == 0 || height == 0) {
+        logWarn(kTag, "atlas page %s has no size line and was read off the GL thread: its pictures map wrongly",
+                page->path.c_str());
+    }
+}
+
 // Installs the texture cache hook before any asset is read in a program that draws skeletons.
 const bool kHookInstalled = (SkeletonNode::installTextureHook(), true);
 
@@ -48,13 +76,11 @@ const bool kHookInstalled = (SkeletonNode::installTextureHook(), true);
 skel::AtlasTextureHook SkeletonNode::textureCacheHook() {
     skel::AtlasTextureHook hook;
     hook.create = [](skel::AtlasPage* page) {
-        Texture2D* texture = TextureCache::getInstance()->addImage(page->path);
-        if (!texture) return false;
-        const bool nearest = page->magFilter == skel::AtlasFilter::Nearest &&
-                             page->minFilter == skel::AtlasFilter::Nearest;
-        texture->setFilter(nearest ? TextureFilter::Nearest : TextureFilter::Linear);
-        attachPageTexture(page, texture);
-        return true;
+        if (std::this_thread::get_id() != kGLThread) {
+            page->textureDeferred = true;  // no GL here: the first draw makes it
+            return true;
+        }
+        return loadPageTexture(page);
     };
     hook.release = &SkeletonNode::releasePageTexture;
     return hook;
@@ -180,7 +206,9 @@ void SkeletonNode::draw(Renderer& renderer, const Mat4& transform, uint32_t /*fl
             region = mesh->region;
             tint = mesh->color;
         }
-        if (!region || !region->page->texture) continue;
+        if (!region) continue;
+        if (region->page->textureDeferred) resolveDeferredTexture(region->page);
+        if (!region->page->texture) continue;
         auto* texture = static_cast<Texture2D*>(region->page->texture);
         const bool premultiplied = texture->hasPremultipliedAlpha();
 

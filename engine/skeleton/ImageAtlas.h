@@ -25,6 +25,9 @@ struct AtlasPage {
     bool repeatY = false;
     bool premultipliedAlpha = false;
     void* texture = nullptr;
+    // The hook could not make the texture yet (read on a worker thread);
+    // whoever draws on the GL thread creates it on first use.
+    bool textureDeferred = false;
 };
 
 // One packed picture. Sizes stay floats with their signs: the one-region text

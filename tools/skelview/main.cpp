@@ -1,5 +1,5 @@
 // skelview FILE.json FILE.atlas [--anim NAME] [--time T] [--skin S] [--scale K]
-//          [--size WxH] [--background RRGGBB] --out FILE.png
+//          [--size WxH] [--background RRGGBB] [--load-on-thread] --out FILE.png
 //
 // Poses a skeleton (setup pose, or an animation at a time), centres what it
 // draws in a headless window and writes the frame as a PNG.
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -25,13 +26,14 @@ struct Options {
     float time = 0.0f;
     float scale = 1.0f;
     int width = 800, height = 600;
+    bool loadOnThread = false;  // read the files on a worker thread, as the preloader does
     float background[3] = {0.85f, 0.85f, 0.85f};
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: skelview FILE.json FILE.atlas [--anim NAME] [--time T] [--skin S] [--scale K]\n"
-                 "                [--size WxH] [--background RRGGBB] --out FILE.png\n");
+                 "                [--size WxH] [--background RRGGBB] [--load-on-thread] --out FILE.png\n");
     return 2;
 }
 
@@ -45,6 +47,7 @@ bool parseArgs(int argc, char** argv, Options* o) {
         else if (arg == "--skin" && hasValue) o->skin = argv[++i];
         else if (arg == "--scale" && hasValue) o->scale = std::strtof(argv[++i], nullptr);
         else if (arg == "--out" && hasValue) o->out = argv[++i];
+        else if (arg == "--load-on-thread") o->loadOnThread = true;
         else if (arg == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &o->width, &o->height) != 2) return false;
         } else if (arg == "--background" && hasValue) {
@@ -87,7 +90,21 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        eng::RefPtr<eng::SkeletonNode> node = eng::SkeletonNode::createWithFile(o.json, o.atlas, o.scale);
+        eng::RefPtr<eng::SkeletonNode> node;
+        if (o.loadOnThread) {
+            eng::skel::RigAsset* asset = nullptr;
+            std::string error;
+            std::thread worker([&] { asset = eng::skel::RigAsset::load(o.json, o.atlas, o.scale, &error); });
+            worker.join();
+            if (asset) {
+                node = eng::SkeletonNode::createWithAsset(asset);
+                asset->release();
+            } else {
+                std::fprintf(stderr, "skelview: %s\n", error.c_str());
+            }
+        } else {
+            node = eng::SkeletonNode::createWithFile(o.json, o.atlas, o.scale);
+        }
         if (!node) {
             std::fprintf(stderr, "skelview: cannot load %s with %s\n", o.json.c_str(), o.atlas.c_str());
             status = 1;
