@@ -76,6 +76,9 @@ void copyVerbatim(const std::string& folder, Pack* pack) {
         std::string name = fs::relative(path, folder).generic_string();
         std::string bytes;
         if (!readFile(path, &bytes)) throw SourceError(path + ": cannot read the file");
+        if (pack->isListed(name)) {
+            throw SourceError(path + ": " + name + " is also made by a recipe; remove one of the two");
+        }
         std::string ext = fs::path(name).extension().string();
         std::string rules = "file";
         if (ext == ".json") rules = "json";
