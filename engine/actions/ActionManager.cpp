@@ -41,6 +41,16 @@ struct ActionManager::Impl {
         return it == byTarget.end() ? nullptr : it->second;
     }
 
+    TargetActions* findOrAdd(Node* target, bool paused) {
+        if (TargetActions* entry = find(target)) return entry;
+        targets.emplace_back();
+        TargetActions* entry = &targets.back();
+        entry->target = target;
+        entry->paused = paused;
+        byTarget[target] = entry;
+        return entry;
+    }
+
     // Stops and drops the action in one slot; the caller keeps the entry.
     void clearSlot(RefPtr<Action>& slot) {
         if (!slot) return;
@@ -70,7 +80,7 @@ struct ActionManager::Impl {
             if (entry.removed) continue;
             auto& actions = entry.actions;
             actions.erase(std::remove(actions.begin(), actions.end(), RefPtr<Action>()), actions.end());
-            if (actions.empty()) markDead(&entry);
+            if (actions.empty() && !entry.paused) markDead(&entry);
         }
         if (deadTargets * 2 < targets.size() || deadTargets == 0) return;
         targets.erase(std::remove_if(targets.begin(), targets.end(),
@@ -86,18 +96,11 @@ ActionManager::ActionManager() : impl_(std::make_unique<Impl>()) {}
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+// `paused` applies to a node new to the manager; one already known keeps its state.
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    TargetActions* entry = impl_->find(target);
-    if (!entry) {
-        impl_->targets.emplace_back();
-        entry = &impl_->targets.back();
-        entry->target = target;
-        entry->paused = paused;
-        impl_->byTarget[target] = entry;
-    }
-    RefPtr<Action> hold(action);
-    entry->actions.push_back(hold);
+    TargetActions* entry = impl_->findOrAdd(target, paused);
+    entry->actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
@@ -167,12 +170,17 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
                                              [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
+// A paused node is remembered even while it runs nothing, so actions it is
+// given before it resumes wait too.
 void ActionManager::pauseTarget(Node* target) {
-    if (TargetActions* entry = impl_->find(target)) entry->paused = true;
+    if (target) impl_->findOrAdd(target, true)->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (TargetActions* entry = impl_->find(target)) entry->paused = false;
+    if (TargetActions* entry = impl_->find(target)) {
+        entry->paused = false;
+        impl_->needsSweep = true;  // it may hold nothing now
+    }
 }
 
 void ActionManager::update(float dt) {

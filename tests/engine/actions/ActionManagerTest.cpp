@@ -170,6 +170,18 @@ TEST_F(ActionManagerTest, PausedTargetsDoNotStep) {
     loose->stopAllActions();
 }
 
+// Actions given to a paused node wait for it to resume, even when the node ran
+// nothing at the moment it was paused.
+TEST_F(ActionManagerTest, ActionsGivenWhilePausedWait) {
+    node_->pause();
+    node_->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+    advance(0.25f, 2);
+    EXPECT_EQ(node_->getPositionX(), 0.0f);
+    node_->resume();
+    advance(0.25f, 2);
+    EXPECT_NEAR(node_->getPositionX(), 5.0f, 1e-4f);
+}
+
 // A node freed and another made at the same address must not inherit actions.
 TEST_F(ActionManagerTest, DestroyedNodeTakesItsActionsWithIt) {
     {
