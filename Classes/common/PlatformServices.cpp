@@ -1,0 +1,55 @@
+#include "Classes/common/PlatformServices.h"
+
+#include <memory>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/MixerAudioEngine.h"
+#include "engine/base/Create.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+#include "framework/platform/DesktopDeviceBridge.h"
+#include "framework/platform/YRUtils.h"
+
+namespace {
+
+// The scheduler target of the audio pump.
+class AudioPump : public eng::Ref {
+public:
+    static AudioPump* create() { return eng::createWith<AudioPump>(); }
+    bool init() { return true; }
+
+private:
+    AudioPump() = default;
+    friend struct eng::Creator;
+};
+
+eng::RefPtr<AudioPump>& pump() {
+    static eng::RefPtr<AudioPump> p;
+    return p;
+}
+
+}  // namespace
+
+void installDesktopServices(bool headless) {
+    if (std::unique_ptr<eng::MixerAudioEngine> mixer = eng::MixerAudioEngine::create()) {
+        eng::AudioEngine::setInstance(std::move(mixer));
+    } else {
+        eng::logWarn("YRUtils", "%s: %s", "audio", "no audio device: the game plays silently");
+    }
+    if (!YRUtils::getDeviceBridge()) {
+        YRUtils::setDeviceBridge(
+            std::make_unique<DesktopDeviceBridge>(DesktopDeviceBridge::optionsFromEnvironment(headless)));
+    }
+    pump() = AudioPump::create();
+    eng::Director::getInstance()->getScheduler()->scheduleUpdate(
+        pump().get(), 0, false, [](float) { eng::AudioEngine::instance()->update(); });
+}
+
+void removeDesktopServices() {
+    if (pump()) eng::Director::getInstance()->getScheduler()->unscheduleUpdate(pump().get());
+    pump().reset();
+    YRUtils::setDeviceBridge(nullptr);
+    eng::AudioEngine::setInstance(nullptr);
+}
