@@ -254,6 +254,7 @@ private:
             return fail("\"skins\" is neither an object nor an array");
         }
         data_->defaultSkin = data_->findSkin("default");
+        if (!resolveLinkedMeshes()) return false;
         where_.clear();
         return true;
     }
@@ -366,11 +367,33 @@ private:
             *out = std::move(box);
             return true;
         }
-        if (type == "linkedmesh" || type == "path" || type == "point" || type == "clipping") {
+        if (type == "linkedmesh") {
+            // Shares its parent mesh's shape (resolved once every skin is read), with its own picture.
+            auto mesh = std::make_unique<MeshAttachment>();
+            mesh->name = name;
+            mesh->path = path;
+            LinkedMesh link;
+            link.mesh = mesh.get();
+            link.slot = slot;
+            link.where = where_;
+            if (!text(a, "parent", "", &link.parent) || !text(a, "skin", "default", &link.skin) ||
+                !color(a, "color", &mesh->color) || !number(a, "width", 0, &mesh->width) ||
+                !number(a, "height", 0, &mesh->height)) {
+                return false;
+            }
+            if (link.parent.empty()) return fail("a linked mesh needs a parent");
+            mesh->width *= scale_;
+            mesh->height *= scale_;
+            mesh->region = findRegion(path);
+            if (atlas_ && !mesh->region) return false;
+            linkedMeshes_.push_back(link);
+            *out = std::move(mesh);
+            return true;
+        }
+        if (type == "path" || type == "point" || type == "clipping") {
             if (skipped_.insert(type).second) {
                 logInfo(kTag, "\"%s\" attachments are not drawn; skipped (first: %s)", type.c_str(), where_.c_str());
             }
-            (void)slot;
             return true;
         }
         return fail("unknown attachment type \"" + type + "\"");
@@ -663,6 +686,50 @@ private:
     std::string where_;
     std::string error_;
     std::set<std::string> skipped_;  // kinds already logged once
+
+    struct LinkedMesh {
+        MeshAttachment* mesh;
+        int slot;
+        std::string parent, skin, where;
+    };
+    std::vector<LinkedMesh> linkedMeshes_;
+
+    // Parents may be linked meshes themselves: resolve in passes, each taking
+    // the links whose parent is already a full mesh.
+    bool resolveLinkedMeshes() {
+        std::vector<const LinkedMesh*> pending;
+        std::set<const Attachment*> unresolved;
+        for (const LinkedMesh& link : linkedMeshes_) {
+            pending.push_back(&link);
+            unresolved.insert(link.mesh);
+        }
+        while (!pending.empty()) {
+            std::vector<const LinkedMesh*> later;
+            for (const LinkedMesh* link : pending) {
+                where_ = link->where;
+                const Skin* skin = data_->findSkin(link->skin);
+                if (!skin) return fail("linked mesh skin \"" + link->skin + "\" not found");
+                const Attachment* parent = skin->find(link->slot, link->parent);
+                if (!parent || parent->kind != AttachmentKind::Mesh) {
+                    return fail("linked mesh parent \"" + link->parent + "\" is not a mesh of this slot");
+                }
+                if (unresolved.count(parent)) {
+                    later.push_back(link);
+                    continue;
+                }
+                const auto* source = static_cast<const MeshAttachment*>(parent);
+                link->mesh->shape = source->shape;
+                link->mesh->regionUVs = source->regionUVs;
+                link->mesh->triangles = source->triangles;
+                link->mesh->hullLength = source->hullLength;
+                link->mesh->setRegion(link->mesh->region);
+                unresolved.erase(link->mesh);
+            }
+            if (later.size() == pending.size()) return fail("linked meshes name each other in a circle");
+            pending.swap(later);
+        }
+        return true;
+    }
 };
 
 }  // namespace

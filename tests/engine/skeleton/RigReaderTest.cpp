@@ -249,3 +249,54 @@ TEST(RigReaderTest, MissingRegionAndMissingFileAreErrors) {
     EXPECT_EQ(readRigFile("/nonexistent/mum.json", atlas.get(), 1.0f, &error), nullptr);
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
+
+TEST(RigReaderTest, LinkedMeshesShareTheirParentsShape) {
+    auto atlas = rig_fixture::makeAtlas();
+    // "second" links to "first", which links to the real mesh in another skin.
+    const char* json = R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+        "skins": {
+          "default": {"s": {"m": {"type": "mesh", "path": "arm", "uvs": [0,0, 1,0, 1,1],
+                                  "vertices": [0,0, 4,0, 4,4], "triangles": [0,1,2], "hull": 3}}},
+          "kids": {"s": {"second": {"type": "linkedmesh", "parent": "first", "skin": "kids", "path": "face_blue"},
+                         "first": {"type": "linkedmesh", "parent": "m", "path": "torso"}}}}})";
+    std::string error;
+    auto data = readRigJson(json, atlas.get(), 1.0f, &error);
+    ASSERT_TRUE(data) << error;
+    const Skin* kids = data->findSkin("kids");
+    ASSERT_TRUE(kids);
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        const auto* mesh = dynamic_cast<const MeshAttachment*>(kids->find(0, name));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->triangles, (std::vector<unsigned short>{0, 1, 2}));
+        EXPECT_EQ(mesh->shape.vertexCount, 3);
+        EXPECT_EQ(mesh->hullLength, 3);
+        ASSERT_EQ(mesh->uvs.size(), 6u);
+        // Its own picture: uv (1, 1) lands on its own region's far corner.
+        EXPECT_FLOAT_EQ(mesh->uvs[4], mesh->region->u2);
+        EXPECT_FLOAT_EQ(mesh->uvs[5], mesh->region->v2);
+    }
+    EXPECT_EQ(dynamic_cast<const MeshAttachment*>(kids->find(0, "second"))->region, atlas->findRegion("face_blue"));
+
+    struct Case {
+        const char* name;
+        const char* skins;
+        const char* reason;
+    };
+    const Case bad[] = {
+        {"missing parent", R"({"default": {"s": {"l": {"type": "linkedmesh", "parent": "nope"}}}})", "not a mesh"},
+        {"unknown skin", R"({"default": {"s": {"l": {"type": "linkedmesh", "parent": "x", "skin": "zz"}}}})",
+         "skin \"zz\""},
+        {"circle", R"({"default": {"s": {"l": {"type": "linkedmesh", "parent": "k"},
+                                         "k": {"type": "linkedmesh", "parent": "l"}}}})",
+         "circle"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string(R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins": )") + c.skins + "}";
+        error.clear();
+        EXPECT_EQ(readRigJson(text, nullptr, 1.0f, &error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
