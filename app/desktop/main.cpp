@@ -4,6 +4,7 @@
 
 #include "AppOptions.h"
 #include "AppRunner.h"
+#include "engine/nodes/ShowcaseScene.h"
 
 int main(int argc, char** argv) {
     app::AppOptions options;
@@ -18,6 +19,6 @@ int main(int argc, char** argv) {
     }
     app::AppHooks hooks;
     hooks.firstScene = app::createPlaceholderScene;  // the game shell's first scene replaces this
-    hooks.showcaseScene = app::createRenderShowcaseScene;
+    hooks.showcaseScene = [] { return static_cast<eng::Scene*>(eng::ShowcaseScene::create()); };
     return app::runApp(options, hooks);
 }

@@ -51,6 +51,16 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::string& fntFile) {
     return font;
 }
 
+std::shared_ptr<BitmapFont> BitmapFont::registerFont(const std::string& name, BitmapFontData data,
+                                                     const std::vector<std::pair<int, Texture2D*>>& pages) {
+    std::shared_ptr<BitmapFont> font(new BitmapFont());
+    font->path_ = name;
+    font->data_ = std::move(data);
+    for (const auto& [id, texture] : pages) font->pages_.emplace_back(id, RefPtr<Texture2D>(texture));
+    fonts()[name] = font;
+    return font;
+}
+
 void BitmapFont::clearCache() { fonts().clear(); }
 
 Texture2D* BitmapFont::page(int id) const {

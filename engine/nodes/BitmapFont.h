@@ -14,6 +14,9 @@ class BitmapFont {
 public:
     // Cached by path; null with one log line on a missing or broken file or page.
     static std::shared_ptr<BitmapFont> load(const std::string& fntFile);
+    // A font made in memory (glyphs painted at run time), found by `name` from then on.
+    static std::shared_ptr<BitmapFont> registerFont(const std::string& name, BitmapFontData data,
+                                                    const std::vector<std::pair<int, Texture2D*>>& pages);
     static void clearCache();
 
     const BitmapFontData& data() const { return data_; }

@@ -17,9 +17,8 @@ ParallaxNode::Entry* ParallaxNode::entryFor(Node* child) {
     return nullptr;
 }
 
-void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
-    if (!child) return;
-    Node::addChild(child, localZOrder);
+void ParallaxNode::remember(Node* child, const Vec2& ratio, const Vec2& offset) {
+    if (!child || child->getParent() != this) return;  // the add was refused
     if (Entry* entry = entryFor(child)) {
         entry->ratio = ratio;
         entry->offset = offset;
@@ -29,20 +28,24 @@ void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, con
     lastPosition_ = Vec2(-1e9f, -1e9f);  // place it at the next visit
 }
 
-void ParallaxNode::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
-
-void ParallaxNode::addChild(Node* child, int localZOrder) {
-    addChild(child, localZOrder, Vec2::One, child ? child->getPosition() : Vec2::Zero);
+void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
+    if (!child) return;
+    Node::addChild(child, localZOrder, child->getTag());
+    remember(child, ratio, offset);
 }
 
 void ParallaxNode::addChild(Node* child, int localZOrder, int tag) {
-    addChild(child, localZOrder);
-    if (child) child->setTag(tag);
+    if (!child) return;
+    const Vec2 offset = child->getPosition();
+    Node::addChild(child, localZOrder, tag);
+    if (!entryFor(child)) remember(child, Vec2::One, offset);
 }
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const std::string& name) {
-    addChild(child, localZOrder);
-    if (child) child->setName(name);
+    if (!child) return;
+    const Vec2 offset = child->getPosition();
+    Node::addChild(child, localZOrder, name);
+    if (!entryFor(child)) remember(child, Vec2::One, offset);
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {

@@ -18,9 +18,8 @@ public:
     static ParallaxNode* create();
 
     void addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset);
-    // Children added without a ratio move with the node (ratio 1, no offset).
-    void addChild(Node* child) override;
-    void addChild(Node* child, int localZOrder) override;
+    // Children added without a ratio move with the node (ratio 1, their position as offset).
+    using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
@@ -45,6 +44,7 @@ private:
     };
     Vec2 absolutePosition() const;
     Entry* entryFor(Node* child);
+    void remember(Node* child, const Vec2& ratio, const Vec2& offset);
 
     std::vector<Entry> entries_;
     Vec2 lastPosition_{-1e9f, -1e9f};

@@ -50,14 +50,6 @@ bool SpriteBatchNode::accepts(Node* child) const {
     return true;
 }
 
-void SpriteBatchNode::addChild(Node* child) {
-    if (accepts(child)) Node::addChild(child);
-}
-
-void SpriteBatchNode::addChild(Node* child, int localZOrder) {
-    if (accepts(child)) Node::addChild(child, localZOrder);
-}
-
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
     if (accepts(child)) Node::addChild(child, localZOrder, tag);
 }

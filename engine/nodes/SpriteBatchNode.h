@@ -23,8 +23,7 @@ public:
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
-    void addChild(Node* child) override;
-    void addChild(Node* child, int localZOrder) override;
+    using Node::addChild;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;

@@ -299,7 +299,6 @@ class ParticleFiles : public render_test::GLTest {
 protected:
     void writePng(const std::string& name, int w, int h) {
         eng::RefPtr<eng::Image> image(render_test::solidImage(w, h, eng::Color4B(255, 200, 0, 255)));
-        image->release();
         ASSERT_TRUE(image->saveToFile(folder_ / name));
     }
     std::vector<uint8_t> pngBytes(int w, int h) {

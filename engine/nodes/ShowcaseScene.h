@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+// Every kind of drawable node on one screen, for eyes and screenshots:
+// sheet sprites, both kinds of label, clipping, particles, a render target
+// painted with brush stamps, gradients, nine-slice panels, progress timers,
+// shapes, a sprite batch and a parallax strip. Its pictures are made in code,
+// so it needs nothing from the resource pack.
+class ShowcaseScene : public Scene {
+public:
+    static ShowcaseScene* create();
+    bool init() override;
+
+protected:
+    ShowcaseScene() = default;
+    friend struct Creator;
+};
+
+}  // namespace eng
