@@ -1,6 +1,7 @@
 // One frame of the action manager with 10 000 nodes, each running
 // Sequence(Spawn(MoveBy, RotateBy), FadeTo), against the same per-node work
-// written as plain calls on the same nodes.
+// written as plain calls on the same nodes. The 1 000-node runs fit the
+// caches better and show how much of the gap is memory traffic.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kNodes = 10000;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kMoveSeconds = 1.0f;
 constexpr float kFadeSeconds = 1.0f;
@@ -32,11 +32,11 @@ struct Nodes {
     eng::RefPtr<eng::Node> root;
     std::vector<eng::Node*> nodes;
 
-    Nodes() {
+    explicit Nodes(int count) {
         root = eng::Node::create();
         root->onEnter();
-        nodes.reserve(kNodes);
-        for (int i = 0; i < kNodes; ++i) {
+        nodes.reserve(count);
+        for (int i = 0; i < count; ++i) {
             eng::Node* node = eng::Node::create();
             root->addChild(node);
             nodes.push_back(node);
@@ -56,11 +56,12 @@ struct Nodes {
 };
 
 void BM_ActionManagerFrame(benchmark::State& state) {
-    Nodes scene;
+    const int count = static_cast<int>(state.range(0));
+    Nodes scene(count);
     eng::ActionManager* manager = eng::Director::getInstance()->getActionManager();
     auto start = [&] {
         scene.reset();
-        for (int i = 0; i < kNodes; ++i) scene.nodes[i]->runAction(makeChain(i));
+        for (int i = 0; i < count; ++i) scene.nodes[i]->runAction(makeChain(i));
     };
     start();
     int frame = 0;
@@ -77,7 +78,7 @@ void BM_ActionManagerFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(scene.nodes.back()->getPosition());
 }
-BENCHMARK(BM_ActionManagerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionManagerFrame)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The same motion by hand: each node's own clock, then the same lerps and
 // the same setters.
@@ -103,11 +104,12 @@ struct PlainChain {
 };
 
 void BM_PlainCallsFrame(benchmark::State& state) {
-    Nodes scene;
-    std::vector<PlainChain> chains(kNodes);
+    const int count = static_cast<int>(state.range(0));
+    Nodes scene(count);
+    std::vector<PlainChain> chains(count);
     auto start = [&] {
         scene.reset();
-        for (int i = 0; i < kNodes; ++i) {
+        for (int i = 0; i < count; ++i) {
             PlainChain& c = chains[i];
             c.node = scene.nodes[i];
             c.delta = eng::Vec2(100.0f + i % 7, 50.0f);
@@ -130,7 +132,7 @@ void BM_PlainCallsFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(scene.nodes.back()->getPosition());
 }
-BENCHMARK(BM_PlainCallsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCallsFrame)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
