@@ -117,7 +117,7 @@ std::vector<SoundJob> planSounds(const std::string& folder) {
             std::string tunePath = folder + "/music/" + line.words[2] + ".tune";
             std::string tuneText;
             if (!readFile(tunePath, &tuneText)) line.fail("there is no " + tunePath);
-            renderTune(tunePath);  // fails here, on the main thread, with the tune's line
+            renderTune(tunePath, false);  // a mistake fails here, on the main thread, with its line
             job.renderSource = [tunePath]() { return renderTune(tunePath); };
             job.commands.push_back({"sox", "-R", "-D", "in.wav", "level.wav"});
             addEncoder(&job, "96");

@@ -103,7 +103,7 @@ void addDrum(std::vector<double>* mix, size_t start, char drum, double volume, N
 
 }  // namespace
 
-std::string renderTune(const std::string& path) {
+std::string renderTune(const std::string& path, bool synthesize) {
     std::vector<SourceLine> lines = readSourceLines(path);
     double tempo = 0;
     int beats = 0, bars = 0;
@@ -196,6 +196,7 @@ std::string renderTune(const std::string& path) {
         }
     }
 
+    if (!synthesize) return "";
     double secondsPerBeat = 60.0 / tempo;
     size_t total = static_cast<size_t>(std::llround(bars * beats * secondsPerBeat * kRate));
     std::vector<double> mix(total, 0.0);
