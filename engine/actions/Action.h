@@ -21,7 +21,7 @@ public:
     virtual Action* reverse() const = 0;
 
     virtual void startWithTarget(Node* target);
-    virtual void stop();                    // called when the action ends or is removed
+    virtual void stop();                    // when it ends or is removed; the target becomes null
     virtual void step(float dt) = 0;        // advances by dt seconds
     virtual void update(float progress) = 0;  // 0..1 for timed actions
     virtual bool isDone() const { return true; }
@@ -52,7 +52,8 @@ protected:
     float duration_ = 0.0f;
 };
 
-// Takes effect at once, on its first step. Subclass and override update().
+// Takes effect at once: on its first step when run alone, when reached inside
+// a sequence. Subclass and override update().
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
@@ -63,8 +64,10 @@ protected:
     bool done_ = false;
 };
 
-// Spreads over its duration; update() receives the progress 0..1.
-// Subclasses call initWithDuration() from their init.
+// Spreads over its duration; update() receives the progress 0..1 (an easing
+// around it may push it outside). Subclasses call initWithDuration() from
+// their init; a subclass may change its duration in startWithTarget() before
+// calling the base (a random delay does).
 class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
