@@ -316,7 +316,9 @@ bool packRegions(std::vector<Region>* regions, int* pageW, int* pageH) {
         int height = nextPowerOfTwo(y + shelf + kPadding);
         if (height > kMaxPage) continue;
         long area = static_cast<long>(width) * height;
-        if (bestArea < 0 || area < bestArea) {
+        // The smallest page; of equal ones the squarest (GPUs like it better).
+        bool squarer = area == bestArea && std::max(width, height) < std::max(*pageW, *pageH);
+        if (bestArea < 0 || area < bestArea || squarer) {
             bestArea = area;
             *pageW = width;
             *pageH = height;
