@@ -82,8 +82,10 @@ void Sequence::advanceTo(float seconds, bool clampLast) {
         const bool last = current_ + 1 == children_.size();
         const bool reached = seconds >= end;
 
+        // An easing dipping below 0 can hold time before an instant: it waits.
+        if (!reached && length <= 0.0f) return;
         if (!reached || (last && length > 0.0f && !clampLast)) {
-            float local = length > 0.0f ? (seconds - currentStart_) / length : 1.0f;
+            float local = (seconds - currentStart_) / length;
             // Only the first child sees negative progress (an easing dipping
             // below 0); a later one never goes back before its start.
             if (current_ > 0) local = std::max(local, 0.0f);

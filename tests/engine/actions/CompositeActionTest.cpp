@@ -275,16 +275,20 @@ private:
 };
 
 TEST_F(CompositeActionTest, SubclassedInstantFiresOnceAloneAndInChains) {
-    int alone = 0, chained = 0, eased = 0;
+    int alone = 0, chained = 0, eased = 0, dipping = 0;
     node_->runAction(CountingInstant::create(&alone));
     node_->runAction(Sequence::create(DelayTime::create(0.5f), CountingInstant::create(&chained)));
     // An overshooting curve passes the end of the sequence more than once.
     node_->runAction(EaseAction::create(
         Sequence::create(MoveBy::create(0.5f, Vec2(1, 0)), CountingInstant::create(&eased)), EasingType::BackOut));
+    // A curve dipping below 0 holds time before an instant for several steps.
+    node_->runAction(EaseAction::create(
+        Sequence::create(CountingInstant::create(&dipping), MoveBy::create(0.5f, Vec2(1, 0))), EasingType::BackIn));
     runToEnd(0.0625f);
     EXPECT_EQ(alone, 1);
     EXPECT_EQ(chained, 1);
     EXPECT_EQ(eased, 1);
+    EXPECT_EQ(dipping, 1);
 }
 
 // A framework instant that cannot be copied makes its chain uncopyable, rather
