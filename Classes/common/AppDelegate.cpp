@@ -16,7 +16,7 @@ AppDelegate::AppDelegate() : appTimer_(AppTimer::create()) {}
 
 AppDelegate::~AppDelegate() = default;
 
-bool AppDelegate::applicationDidFinishLaunching() {
+bool AppDelegate::applicationDidFinishLaunching(const RunScene& runScene) {
     eng::Director* director = eng::Director::getInstance();
     eng::View* view = director->getView();
     if (!view) return false;
@@ -30,7 +30,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
         TO_SCALE_HEIGHT = visible.height / frame.height;
     }
     director->setAnimationInterval(1.0 / 60.0);
-    director->runWithScene(Splash::createScene());
+    eng::Scene* splash = Splash::createScene();
+    if (runScene) {
+        runScene(splash);
+    } else {
+        director->runWithScene(splash);
+    }
     appTimer_->sessionStart();
     Common::loadCommonEffect();
     return true;

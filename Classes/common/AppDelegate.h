@@ -1,7 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/base/RefPtr.h"
+
+namespace eng {
+class Scene;
+}
 
 class AppTimer;
 
@@ -11,9 +16,12 @@ public:
     AppDelegate();
     ~AppDelegate();
 
+    using RunScene = std::function<void(eng::Scene*)>;
+
     // Design resolution and policy, the scale globals, the frame interval, the
     // splash, the app timer and the common sounds. False when there is no view.
-    bool applicationDidFinishLaunching();
+    // The splash goes to `runScene` (the director's runWithScene by default).
+    bool applicationDidFinishLaunching(const RunScene& runScene = nullptr);
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 

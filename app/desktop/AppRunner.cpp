@@ -104,9 +104,7 @@ void tearDown() {
     eng::Renderer::destroyInstance();
 }
 
-int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots) {
-    eng::ManualClock clock;
-    clock.install();
+int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock) {
     eng::Director* director = eng::Director::getInstance();
     int frames = framesToRun(options, shots);
     if (frames < 0) frames = 1;
@@ -184,6 +182,10 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     eng::GLSceneRenderer sceneRenderer(context.get());
     director->setSceneRenderer(&sceneRenderer);
 
+    // Headless time is game time from the very first read, scene building included.
+    eng::ManualClock clock;
+    if (!window) clock.install();
+
     const FirstSceneFactory& factory = options.showcase ? hooks.showcaseScene : hooks.firstScene;
     eng::Scene* scene = factory ? factory() : nullptr;
     if (!scene) {
@@ -193,8 +195,9 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     }
     director->runWithScene(scene);
 
+    if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
-    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots);
+    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
     tearDown();
     return result == 0 && shots.allTaken() ? 0 : 1;

@@ -4,6 +4,8 @@
 
 #include "AppOptions.h"
 #include "AppRunner.h"
+#include "Classes/common/AppDelegate.h"
+#include "Classes/common/PlatformServices.h"
 #include "engine/nodes/ShowcaseScene.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +19,23 @@ int main(int argc, char** argv) {
         std::fputs(app::appUsage(), stdout);
         return 0;
     }
+    AppDelegate game;
     app::AppHooks hooks;
-    hooks.firstScene = app::createPlaceholderScene;  // the game shell's first scene replaces this
+    hooks.firstScene = [&game, &options]() -> eng::Scene* {
+        installDesktopServices(options.headless);
+        eng::Scene* first = nullptr;
+        if (!game.applicationDidFinishLaunching([&first](eng::Scene* scene) { first = scene; })) return nullptr;
+        return first;
+    };
     hooks.showcaseScene = [] { return static_cast<eng::Scene*>(eng::ShowcaseScene::create()); };
-    return app::runApp(options, hooks);
+    hooks.onActiveChanged = [&game](bool active) {
+        if (active) {
+            game.applicationWillEnterForeground();
+        } else {
+            game.applicationDidEnterBackground();
+        }
+    };
+    const int result = app::runApp(options, hooks);
+    removeDesktopServices();
+    return result;
 }

@@ -1,6 +1,4 @@
 // Time, randomness and click throttling.
-#include <sys/time.h>
-
 #include <cstdlib>
 #include <ctime>
 
@@ -10,11 +8,9 @@
 std::map<std::string, int64_t> YRUtils::s_canClickLastTimeMap;
 
 int64_t YRUtils::millisecond() {
-    // Through the engine clock, so headless runs and tests control it.
-    if (eng::Clock::isManual()) return eng::Clock::nowMilliseconds();
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_usec / 1000;
+    // Through the engine clock, so headless runs and tests control it. The
+    // game only ever compares these times with each other.
+    return eng::Clock::nowMilliseconds();
 }
 
 namespace {
