@@ -15,23 +15,25 @@ namespace eng {
 //
 // Removed actions leave a null slot and removed targets are only marked, so
 // the loops in update() never see anything move under them, and removing many
-// nodes one by one (a scene's clean-up) costs no search. Null slots are swept
-// once per frame; dead entries once they are half of all.
+// nodes one by one (a scene's clean-up) costs no search. Entries with null
+// slots are compacted once per frame, and only those; dead entries go once
+// they are half of all.
 namespace {
 struct TargetActions {
     Node* target = nullptr;
     std::vector<RefPtr<Action>> actions;
     bool paused = false;
     bool removed = false;
+    bool dirty = false;  // listed for the next sweep
 };
 }  // namespace
 
 struct ActionManager::Impl {
     std::deque<TargetActions> targets;  // in order of first action
     std::unordered_map<const Node*, TargetActions*> byTarget;
+    std::vector<TargetActions*> dirty;
     size_t deadTargets = 0;
     bool updating = false;
-    bool needsSweep = false;  // a slot was cleared or a target dropped
     // Actions removed while stepping are kept alive here until the frame ends:
     // one of them may be the action whose step is still on the stack.
     std::vector<RefPtr<Action>> removedWhileUpdating;
@@ -51,11 +53,18 @@ struct ActionManager::Impl {
         return entry;
     }
 
-    // Stops and drops the action in one slot; the caller keeps the entry.
-    void clearSlot(RefPtr<Action>& slot) {
+    void markDirty(TargetActions* entry) {
+        if (entry->dirty) return;
+        entry->dirty = true;
+        dirty.push_back(entry);
+    }
+
+    // Stops and drops the action in one slot; the entry stays.
+    void clearSlot(TargetActions* entry, size_t index) {
+        RefPtr<Action>& slot = entry->actions[index];
         if (!slot) return;
         RefPtr<Action> action = std::move(slot);  // keeps it alive through stop()
-        needsSweep = true;
+        markDirty(entry);
         action->stop();
         if (updating) removedWhileUpdating.push_back(std::move(action));
     }
@@ -64,25 +73,24 @@ struct ActionManager::Impl {
         byTarget.erase(entry->target);
         entry->removed = true;
         ++deadTargets;
-        needsSweep = true;
     }
 
     void dropTarget(TargetActions* entry) {
         markDead(entry);
-        for (size_t i = 0; i < entry->actions.size(); ++i) clearSlot(entry->actions[i]);
+        for (size_t i = 0; i < entry->actions.size(); ++i) clearSlot(entry, i);
     }
 
     // Runs only outside stepping: nothing here calls out of the manager.
     void sweep() {
-        if (!needsSweep) return;
-        needsSweep = false;
-        for (TargetActions& entry : targets) {
-            if (entry.removed) continue;
-            auto& actions = entry.actions;
+        for (TargetActions* entry : dirty) {
+            entry->dirty = false;
+            if (entry->removed) continue;
+            auto& actions = entry->actions;
             actions.erase(std::remove(actions.begin(), actions.end(), RefPtr<Action>()), actions.end());
-            if (actions.empty() && !entry.paused) markDead(&entry);
+            if (actions.empty() && !entry->paused) markDead(entry);
         }
-        if (deadTargets * 2 < targets.size() || deadTargets == 0) return;
+        dirty.clear();
+        if (deadTargets == 0 || deadTargets * 2 < targets.size()) return;
         targets.erase(std::remove_if(targets.begin(), targets.end(),
                                      [](const TargetActions& e) { return e.removed; }),
                       targets.end());
@@ -110,7 +118,7 @@ void ActionManager::removeAction(Action* action) {
     if (!entry) return;
     for (size_t i = 0; i < entry->actions.size(); ++i) {
         if (entry->actions[i] == action) {
-            impl_->clearSlot(entry->actions[i]);
+            impl_->clearSlot(entry, i);
             break;
         }
     }
@@ -122,7 +130,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!entry) return;
     for (size_t i = 0; i < entry->actions.size(); ++i) {
         if (entry->actions[i] && entry->actions[i]->getTag() == tag) {
-            impl_->clearSlot(entry->actions[i]);
+            impl_->clearSlot(entry, i);
             break;
         }
     }
@@ -134,7 +142,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!entry) return;
     // Indices: a stopping action may start others on this node.
     for (size_t i = 0; i < entry->actions.size(); ++i) {
-        if (entry->actions[i] && entry->actions[i]->getTag() == tag) impl_->clearSlot(entry->actions[i]);
+        if (entry->actions[i] && entry->actions[i]->getTag() == tag) impl_->clearSlot(entry, i);
     }
 }
 
@@ -179,7 +187,7 @@ void ActionManager::pauseTarget(Node* target) {
 void ActionManager::resumeTarget(Node* target) {
     if (TargetActions* entry = impl_->find(target)) {
         entry->paused = false;
-        impl_->needsSweep = true;  // it may hold nothing now
+        impl_->markDirty(entry);  // it may hold nothing now
     }
 }
 
@@ -201,7 +209,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             // The step may have removed the action, or the node and all it ran.
             if (entry->removed || entry->actions[i].get() != action) continue;
-            if (action->isDone()) impl_->clearSlot(entry->actions[i]);
+            if (action->isDone()) impl_->clearSlot(entry, i);
         }
     }
     if (outer) {
