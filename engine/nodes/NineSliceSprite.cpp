@@ -92,7 +92,7 @@ bool NineSliceSprite::setPicture(Texture2D* texture, const Rect& rect, bool rota
     if (!blendSet_) {
         blend_ = texture->hasPremultipliedAlpha() ? BlendFunc::AlphaPremultiplied : BlendFunc::AlphaNonPremultiplied;
     }
-    if (!sizeSetByUser_) Node::setContentSize(rect.size);
+    setContentSize(rect.size);
     return true;
 }
 
@@ -125,11 +125,6 @@ void NineSliceSprite::setInsets(float left, float right, float top, float bottom
 }
 
 void NineSliceSprite::setScale9Enabled(bool enabled) { scale9Enabled_ = enabled; }
-
-void NineSliceSprite::setContentSize(const Size& size) {
-    sizeSetByUser_ = true;
-    Node::setContentSize(size);
-}
 
 // (px, py) in picture pixels from its top-left, as shown.
 void NineSliceSprite::texCoordOf(float px, float py, float* u, float* v) const {

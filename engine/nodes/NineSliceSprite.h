@@ -41,7 +41,7 @@ public:
                                                       const Rect& capInsets = Rect::Zero);
 
     bool init() override;
-    // Each keeps the content size when one was set, else takes the picture's size.
+    // Each shows a new picture at its own size (the content size is reset).
     bool initWithFile(const std::string& file);
     bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
     bool initWithSpriteFrame(SpriteFrame* frame);
@@ -61,7 +61,6 @@ public:
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; blendSet_ = true; }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
-    void setContentSize(const Size& size) override;
     void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
@@ -81,7 +80,6 @@ private:
     State state_ = State::Normal;
     BlendFunc blend_ = BlendFunc::AlphaPremultiplied;
     bool blendSet_ = false;
-    bool sizeSetByUser_ = false;
 };
 
 }  // namespace eng

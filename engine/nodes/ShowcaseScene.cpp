@@ -21,6 +21,7 @@
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderTarget.h"
@@ -277,6 +278,17 @@ bool ShowcaseScene::init() {
     particles->setPosition(cellCentre(0, 1) + Vec2(0, -60));
     for (int i = 0; i < 120; ++i) particles->update(1.0f / 60.0f);
     addChild(particles);
+    // The pack's own emitters, when the pack is there.
+    const char* const packEmitters[] = {"particles/magic.plist", "particles/firefly.plist"};
+    for (int i = 0; i < 2; ++i) {
+        if (!FileUtils::getInstance()->isFileExist(packEmitters[i])) continue;
+        ParticleSystem* packed = ParticleSystem::create(packEmitters[i]);
+        if (!packed) continue;
+        packed->setPositionType(ParticleSystem::PositionType::Grouped);
+        packed->setPosition(cellCentre(0, 1) + Vec2(i == 0 ? -105.0f : 105.0f, 0));
+        for (int k = 0; k < 30; ++k) packed->update(1.0f / 60.0f);
+        addChild(packed);
+    }
     addCaption(0, 1, "particles");
 
     // A render target painted with brush stamps along a wave.

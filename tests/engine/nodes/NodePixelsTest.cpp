@@ -10,11 +10,13 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/ParallaxNode.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/platform/ScratchFolder.h"
 #include "engine/render/GLTestContext.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/Texture2D.h"
 #include "support/LogCapture.h"
 
@@ -167,6 +169,31 @@ TEST_F(NodePixels, NineSliceKeepsItsCornersWhenStretched) {
             EXPECT_TRUE(colorNear(at(*image, p.x, p.y), p.color, 2));
         }
         EXPECT_TRUE(colorNear(at(*image, static_cast<int>(c.size.width) + 1, 2), kClear, 0));
+    }
+}
+
+TEST_F(NodePixels, NineSliceGrayStateUsesTheGrayProgram) {
+    eng::ProgramCache::getInstance()->addFragmentProgram("gray", R"(
+precision mediump float;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 c = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, c.a);
+}
+)");
+    for (auto state : {eng::NineSliceSprite::State::Normal, eng::NineSliceSprite::State::Gray}) {
+        const bool gray = state == eng::NineSliceSprite::State::Gray;
+        SCOPED_TRACE(gray ? "gray" : "normal");
+        eng::RefPtr<eng::NineSliceSprite> sprite(eng::NineSliceSprite::create());
+        ASSERT_TRUE(sprite->initWithTexture(texture(framedImage()), eng::Rect::Zero));
+        sprite->setAnchorPoint(eng::Vec2::AnchorBottomLeft);
+        sprite->setState(state);
+        const auto image = drawIntoTarget(sprite.get(), kSize);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(colorNear(at(*image, 3, 3), gray ? eng::Color4B(76, 76, 76, 255) : kRed, 3));
     }
 }
 
@@ -350,6 +377,44 @@ TEST_F(NodePixels, SpriteBatchDrawsItsSpritesInOneCall) {
     EXPECT_EQ(eng::Renderer::getInstance()->getQuadCount(), 3);
     EXPECT_EQ(eng::Renderer::getInstance()->getDrawCalls(), 1);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(colorNear(at(*image, 8 + 20 * i, 8 + 20 * i), kGreen, 2));
+}
+
+TEST_F(NodePixels, ParticlesStayWhereTheirPositionTypeSays) {
+    using P = eng::ParticleSystem::PositionType;
+    struct Case {
+        const char* name;
+        P type;
+        eng::Vec2 expected;  // after the system moves right by 32 and its parent up by 10
+    };
+    const Case cases[] = {
+        {"free: left behind in the world", P::Free, {16, 32}},
+        {"relative: follows the parent only", P::Relative, {16, 42}},
+        {"grouped: follows the system", P::Grouped, {48, 42}},
+    };
+    eng::ParticleConfig still;
+    still.maxParticles = 5;
+    still.life = 0.5f;  // one birth every 0.1 s, standing still
+    still.startSize = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::RefPtr<eng::Node> parent(eng::Node::create());
+        eng::ParticleSystem* system =
+            eng::ParticleSystem::createWithConfig(still, texture(solidImage(8, 8, kWhite)));
+        system->setPositionType(c.type);
+        system->setPosition(16, 32);
+        parent->addChild(system);
+        for (int i = 0; i < 9; ++i) system->update(1.0f / 60.0f);
+        ASSERT_EQ(system->getParticleCount(), 1u);
+        system->stopSystem();
+        system->setPosition(48, 32);
+        parent->setPosition(0, 10);
+        const auto image = drawIntoTarget(parent.get(), kSize);
+        ASSERT_TRUE(image);
+        const nodes_test::Ink ink = nodes_test::inkOf(*image, 128);
+        ASSERT_FALSE(ink.empty());
+        EXPECT_NEAR(ink.centreX(), c.expected.x, 1.0f);
+        EXPECT_NEAR(kSize - 1 - ink.centreY(), c.expected.y, 1.0f);
+    }
 }
 
 TEST(ParallaxNodeTest, ChildrenMoveByTheirRatio) {
