@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kTag = "skeleton";
 constexpr int kMaxTracks = 64;
+constexpr int kMaxMixChain = 8;
 
 float wrapDegrees(float degrees) {
     float r = std::fmod(degrees + 180.0f, 360.0f);
@@ -83,7 +84,64 @@ void applyColorTimeline(const ColorTimeline& tl, Rig& rig, float time, float alp
                 s.a + (c.a - s.a) * alpha);
 }
 
+bool keysBone(const AnimationClip& clip, int bone, BoneTimeline::Property property) {
+    for (const BoneTimeline& tl : clip.bones) {
+        if (tl.bone == bone && tl.property == property) return true;
+    }
+    return false;
+}
+
+template <class Timeline>
+bool keysSlot(const std::vector<Timeline>& timelines, int slot) {
+    for (const Timeline& tl : timelines) {
+        if (tl.slot == slot) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig, float alpha) {
+    for (const BoneTimeline& tl : from.bones) {
+        if (keysBone(to, tl.bone, tl.property)) continue;
+        RigBone& bone = rig.bones()[static_cast<size_t>(tl.bone)];
+        const BoneSetup& setup = *bone.data;
+        switch (tl.property) {
+            case BoneTimeline::Rotate:
+                bone.rotation += wrapDegrees(setup.rotation - bone.rotation) * alpha;
+                break;
+            case BoneTimeline::Translate:
+                bone.x += (setup.x - bone.x) * alpha;
+                bone.y += (setup.y - bone.y) * alpha;
+                break;
+            case BoneTimeline::Scale:
+                bone.scaleX += (setup.scaleX - bone.scaleX) * alpha;
+                bone.scaleY += (setup.scaleY - bone.scaleY) * alpha;
+                break;
+            case BoneTimeline::Shear:
+                bone.shearX += (setup.shearX - bone.shearX) * alpha;
+                bone.shearY += (setup.shearY - bone.shearY) * alpha;
+                break;
+        }
+    }
+    for (const ColorTimeline& tl : from.colors) {
+        if (keysSlot(to.colors, tl.slot)) continue;
+        RigSlot& slot = rig.slots()[static_cast<size_t>(tl.slot)];
+        const Color4F& c = slot.data->color;
+        Color4F& s = slot.color;
+        s = Color4F(s.r + (c.r - s.r) * alpha, s.g + (c.g - s.g) * alpha, s.b + (c.b - s.b) * alpha,
+                    s.a + (c.a - s.a) * alpha);
+    }
+    if (alpha < 1.0f) return;
+    for (const AttachmentTimeline& tl : from.attachments) {
+        if (keysSlot(to.attachments, tl.slot)) continue;
+        RigSlot& slot = rig.slots()[static_cast<size_t>(tl.slot)];
+        slot.attachment = slot.data->attachment.empty() ? nullptr : rig.getAttachment(tl.slot, slot.data->attachment);
+    }
+    if (!from.drawOrder.empty() && to.drawOrder.empty()) {
+        for (size_t i = 0; i < rig.drawOrder().size(); ++i) rig.drawOrder()[i] = &rig.slots()[i];
+    }
+}
 
 void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha) {
     for (const BoneTimeline& tl : clip.bones) applyBoneTimeline(tl, rig, time, alpha);
@@ -149,9 +207,17 @@ void AnimationMixer::setCurrent(int track, std::unique_ptr<PlayEntry> entry) {
     std::unique_ptr<PlayEntry> old = std::move(slot);
     if (old) {
         if (old->started_) send(old.get(), PlayEventType::End);
-        // Fade out of the old pose only when there is one to fade from.
-        if (entry->mixDuration_ > 0 && old->started_) entry->mixingFrom_ = std::move(old);
+        // Kept even without a mix: one apply returns what only it keyed to the setup pose.
+        if (old->started_) entry->mixingFrom_ = std::move(old);
         else retire(std::move(old));
+        // Rapid replacing (without applies) must not grow the chain without end.
+        PlayEntry* link = entry.get();
+        for (int depth = 0; link->mixingFrom_; ++depth, link = link->mixingFrom_.get()) {
+            if (depth == kMaxMixChain) {
+                retire(std::move(link->mixingFrom_));
+                break;
+            }
+        }
     }
     slot = std::move(entry);
     if (slot->delay_ <= 0) {
@@ -346,13 +412,16 @@ void AnimationMixer::step(PlayEntry* e, float delta) {
 }
 
 void AnimationMixer::advanceMix(PlayEntry* entry, float delta) {
-    PlayEntry* from = entry->mixingFrom_.get();
-    if (!from) return;
-    entry->mixTime_ += std::fabs(delta);
-    for (PlayEntry* e = from; e; e = e->mixingFrom_.get()) {
-        e->trackTime_ += delta * e->timeScale_;  // fading out: poses move on, events are not sent
+    for (PlayEntry* e = entry; e && e->mixingFrom_; e = e->mixingFrom_.get()) {
+        e->mixTime_ += std::fabs(delta);
+        PlayEntry* from = e->mixingFrom_.get();
+        from->trackTime_ += delta * from->timeScale_;  // fading out: poses move on, events are not sent
+        // Dropped once a finished mix has been applied, so its end pose was shown.
+        if (e->mixShownWhole_ && e->mixTime_ >= e->mixDuration_) {
+            retire(std::move(e->mixingFrom_));
+            break;
+        }
     }
-    if (entry->mixTime_ >= entry->mixDuration_) retire(std::move(entry->mixingFrom_));
 }
 
 void AnimationMixer::stepQueue(int track, float delta) {
@@ -386,19 +455,23 @@ void AnimationMixer::update(float dt) {
 }
 
 void AnimationMixer::apply(Rig& rig) const {
-    for (const auto& entry : tracks_) {
-        if (entry && entry->started_) {
-            // Older entries fading out are applied first, then each newer one over them.
-            std::vector<const PlayEntry*> chain;
-            for (const PlayEntry* e = entry.get(); e; e = e->mixingFrom_.get()) chain.push_back(e);
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                const PlayEntry* e = *it;
-                float alpha = 1.0f;
-                if (e->mixingFrom_ && e->mixDuration_ > 0) alpha = std::min(1.0f, e->mixTime_ / e->mixDuration_);
-                applyAnimation(*e->animation_, rig, e->animationTime(), alpha);
-            }
-        }
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        const PlayEntry* entry = tracks_[i].get();
+        if (entry && entry->started_) applyChain(entry, rig, i == 0, 1.0f);
     }
+}
+
+// Older entries first, then each newer one blended over them by its mix
+// fraction. `weight` is how much of this entry a newer one still lets show.
+void AnimationMixer::applyChain(const PlayEntry* e, Rig& rig, bool baseTrack, float weight) {
+    float mix = 1.0f;
+    if (const PlayEntry* from = e->mixingFrom_.get()) {
+        if (e->mixDuration_ > 0) mix = std::min(1.0f, e->mixTime_ / e->mixDuration_);
+        applyChain(from, rig, baseTrack, baseTrack ? weight : weight * (1 - mix));
+        if (baseTrack) returnToSetup(*from->animation_, *e->animation_, rig, mix);
+        if (mix >= 1.0f) e->mixShownWhole_ = true;
+    }
+    applyAnimation(*e->animation_, rig, e->animationTime(), baseTrack ? mix : weight * mix);
 }
 
 }  // namespace eng::skel

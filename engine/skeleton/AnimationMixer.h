@@ -15,6 +15,9 @@ namespace eng::skel {
 // current pose by `alpha` (1: replace). Values are relative to the setup pose
 // (rotation and translation added, scale multiplied).
 void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha);
+// Moves what `from` keys and `to` does not back towards the setup pose by
+// `alpha`; attachments and draw order switch back once alpha reaches 1.
+void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig, float alpha);
 
 class PlayEntry;
 
@@ -57,6 +60,7 @@ private:
     float mixTime_ = 0;
     bool started_ = false;    // its start event was sent
     bool advanced_ = false;   // has been updated at least once
+    mutable bool mixShownWhole_ = false;  // apply has shown the finished mix once
     std::unique_ptr<PlayEntry> mixingFrom_;
     PlayListener listener_;
 };
@@ -75,6 +79,11 @@ private:
 //
 // A negative time scale plays backwards: an entry that has not yet moved
 // starts from its end, and a one-shot completes (and stays) at time 0.
+//
+// Replacing an entry fades it out over the mix duration (at once without
+// one). On track 0 what only the old animation keyed returns to the setup
+// pose; on higher tracks the old entry's influence fades, uncovering the
+// tracks below.
 class AnimationMixer {
 public:
     explicit AnimationMixer(const RigData& data);
@@ -120,6 +129,7 @@ private:
     void step(PlayEntry* entry, float delta);
     void stepQueue(int track, float delta);
     void advanceMix(PlayEntry* entry, float delta);
+    static void applyChain(const PlayEntry* entry, Rig& rig, bool baseTrack, float weight);
     void queueEvents(PlayEntry* entry, float from, float to, bool includeFrom);
     void send(PlayEntry* entry, PlayEventType type, const EventKey* key = nullptr);
     void flush();

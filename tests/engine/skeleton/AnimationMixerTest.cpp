@@ -227,3 +227,61 @@ TEST_F(AnimationMixerTest, UnknownNamesAndTracksAreRefused) {
     mixer->clearTrack(7);  // nothing there: no event, no crash
     EXPECT_TRUE(log.empty());
 }
+
+TEST_F(AnimationMixerTest, WhatOnlyTheOldAnimationKeyedGoesBack) {
+    // "move" turns and shifts body (to 180 and x 20 after 1 s); "curvy" keys
+    // only the arm; spinA / spinB hold body at 180 / 90.
+    struct Case {
+        const char* name;
+        const char* base;  // on track 0 under the test track, or null
+        int track;
+        const char* first;
+        float mix;
+        float rotationAfterHalf, xAfterHalf;
+        float rotationAfterWhole, xAfterWhole;
+    };
+    const Case cases[] = {
+        {"cut on track 0: back to setup", nullptr, 0, "move", 0.0f, 90, 10, 90, 10},
+        {"mix on track 0: eased back to setup", nullptr, 0, "move", 1.0f, 135, 15, 90, 10},
+        {"cut on track 1: the track below shows", "spinA", 1, "spinB", 0.0f, 180, 10, 180, 10},
+        {"mix on track 1: fades to the track below", "spinA", 1, "spinB", 1.0f, 135, 10, 180, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r(*data);
+        AnimationMixer m(*data);
+        if (c.base) m.setAnimation(0, c.base, true);
+        m.setAnimation(c.track, c.first, false);
+        m.setMix(c.first, "curvy", c.mix);
+        m.update(1.0f);
+        m.apply(r);
+        m.setAnimation(c.track, "curvy", false);
+        const RigBone& body = *r.findBone("body");
+        m.update(0.5f);
+        m.apply(r);
+        EXPECT_NEAR(body.rotation, c.rotationAfterHalf, 1e-3f);
+        EXPECT_NEAR(body.x, c.xAfterHalf, 1e-3f);
+        m.update(0.5f);
+        m.apply(r);
+        m.update(0.1f);  // the finished mix is dropped now
+        m.apply(r);
+        EXPECT_NEAR(body.rotation, c.rotationAfterWhole, 1e-3f);
+        EXPECT_NEAR(body.x, c.xAfterWhole, 1e-3f);
+    }
+
+    // A keyed attachment comes back too: "walk" hides the face at 0.5 s.
+    rig->setSkin("red");
+    const Attachment* face = rig->findSlot("headSlot")->attachment;
+    ASSERT_TRUE(face);
+    mixer->setAnimation(0, "walk", false);
+    mixer->update(0.6f);
+    mixer->apply(*rig);
+    EXPECT_EQ(rig->findSlot("headSlot")->attachment, nullptr);
+    EXPECT_EQ(rig->drawOrder()[2], rig->findSlot("bodySlot"));
+    mixer->setAnimation(0, "spinA", true);
+    mixer->update(0.1f);
+    mixer->apply(*rig);
+    EXPECT_EQ(rig->findSlot("headSlot")->attachment, face);
+    EXPECT_EQ(rig->drawOrder()[0], rig->findSlot("bodySlot"));
+    EXPECT_NEAR(rig->findSlot("bodySlot")->color.r, 1.0f, 1e-5f);  // walk's colour keys undone
+}
