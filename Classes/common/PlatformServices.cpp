@@ -1,5 +1,6 @@
 #include "Classes/common/PlatformServices.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/audio/AudioEngine.h"
@@ -33,11 +34,15 @@ eng::RefPtr<AudioPump>& pump() {
 }  // namespace
 
 void installDesktopServices(bool headless) {
-    if (std::unique_ptr<eng::MixerAudioEngine> mixer = eng::MixerAudioEngine::create()) {
-        eng::AudioEngine::setInstance(std::move(mixer));
-    } else {
+    // Headless runs mix into SDL's dummy device, so sounds keep real states.
+    if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::unique_ptr<eng::MixerAudioEngine> mixer = eng::MixerAudioEngine::create();
+    if (!mixer && !headless) {
         eng::logWarn("YRUtils", "%s: %s", "audio", "no audio device: the game plays silently");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        mixer = eng::MixerAudioEngine::create();
     }
+    if (mixer) eng::AudioEngine::setInstance(std::move(mixer));
     if (!YRUtils::getDeviceBridge()) {
         YRUtils::setDeviceBridge(
             std::make_unique<DesktopDeviceBridge>(DesktopDeviceBridge::optionsFromEnvironment(headless)));

@@ -47,6 +47,8 @@ const char* appUsage() {
            "  --out DIR             folder for --shots (default .)\n"
            "  --screenshot FILE     write the last frame (with --frames or --seconds)\n"
            "  --showcase            run the engine showcase scene\n"
+           "  --background-at S     headless: send the game to the background at S seconds\n"
+           "  --foreground-at S     headless: bring it back at S seconds\n"
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
@@ -104,6 +106,13 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 options->shotTimes.push_back(t);
                 options->shotNames.push_back(item);
                 start = comma + 1;
+            }
+        } else if (arg == "--background-at" || arg == "--foreground-at") {
+            if (!value(&text)) return false;
+            double* at = arg == "--background-at" ? &options->backgroundAt : &options->foregroundAt;
+            if (!parseSeconds(text, at)) {
+                *error = arg + " wants a number of seconds, got \"" + text + "\"";
+                return false;
             }
         } else if (arg == "--out") {
             if (!value(&options->outDir)) return false;

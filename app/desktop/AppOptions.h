@@ -16,6 +16,9 @@ struct AppOptions {
     std::string outDir = ".";
     std::string screenshotFile;  // the last frame, with --frames
     bool showcase = false;
+    // Headless stand-ins for the window losing focus and getting it back.
+    double backgroundAt = -1;  // game seconds; -1: never
+    double foregroundAt = -1;
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;

@@ -104,13 +104,33 @@ void tearDown() {
     eng::Renderer::destroyInstance();
 }
 
-int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock) {
+int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
+                const AppHooks& hooks) {
     eng::Director* director = eng::Director::getInstance();
+    auto setActive = [&](bool active) {
+        if (hooks.onActiveChanged) {
+            hooks.onActiveChanged(active);
+        } else if (active) {
+            director->resume();
+        } else {
+            director->pause();
+        }
+    };
+    bool inBackground = false;
     int frames = framesToRun(options, shots);
     if (frames < 0) frames = 1;
     bool ok = true;
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
         clock.advanceSeconds(kStepSeconds);
+        const double now = (frame + 1) * kStepSeconds;
+        if (!inBackground && options.backgroundAt >= 0 && now + 1e-9 >= options.backgroundAt &&
+            (options.foregroundAt < 0 || now < options.foregroundAt)) {
+            inBackground = true;
+            setActive(false);
+        } else if (inBackground && options.foregroundAt >= 0 && now + 1e-9 >= options.foregroundAt) {
+            inBackground = false;
+            setActive(true);
+        }
         director->step(float(kStepSeconds));
         ok = shots.takeDue((frame + 1) * kStepSeconds, context) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
@@ -197,7 +217,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
 
     if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
-    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock);
+    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
     tearDown();
     return result == 0 && shots.allTaken() ? 0 : 1;
