@@ -285,7 +285,7 @@ const Quad& Sprite::getQuad() const {
 void Sprite::draw(Renderer& renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (!texture_ || rect_.size.width <= 0.0f || rect_.size.height <= 0.0f) return;
     const Quad& quad = getQuad();
-    renderer.addQuads(getGlobalZOrder(), texture_.get(), getProgram(), blend_, &quad, 1, transform,
+    renderer.addQuads(getGlobalZOrder(), texture_.get(), program_.get(), blend_, &quad, 1, transform,
                       uniforms_.empty() ? nullptr : &uniforms_);
 }
 

@@ -116,7 +116,12 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgram* program, B
     command.firstQuad = first;
     command.quadCount = count;
     command.texture = texture;
-    command.program = program ? program : ProgramCache::getInstance()->getProgram(GLProgram::kPositionTextureColor);
+    if (!program) {
+        // Looked up once: most quads use the standard program.
+        if (!defaultProgram_) defaultProgram_ = ProgramCache::getInstance()->getProgram(GLProgram::kPositionTextureColor);
+        program = defaultProgram_.get();
+    }
+    command.program = program;
     command.blend = blend;
     if (uniforms && !uniforms->empty()) {
         command.uniformsKey = uniforms;
@@ -281,28 +286,40 @@ void Renderer::drawQuadRun(Pass& pass, size_t first, size_t last) {
     size_t index = first;
     size_t offsetInCommand = 0;  // quads of commands[index] already drawn
     while (index < last) {
-        // Fill one chunk of at most kMaxQuadsPerDraw quads, remembering where commands start.
+        // One chunk of at most kMaxQuadsPerDraw quads, remembering where commands start.
+        // Quads submitted in the order they draw are uploaded straight from the pass.
         staging_.clear();
-        struct Batch {
-            size_t command, start, count;
-        };
-        std::vector<Batch> batches;
-        while (index < last && staging_.size() / 4 < kMaxQuadsPerDraw) {
+        std::vector<BatchRange>& batches = batches_;
+        batches.clear();
+        const size_t chunkFirstQuad = commands[index].firstQuad + offsetInCommand;
+        bool contiguous = true;
+        size_t chunkQuads = 0;
+        while (index < last && chunkQuads < kMaxQuadsPerDraw) {
             const Command& command = commands[index];
-            const size_t room = kMaxQuadsPerDraw - staging_.size() / 4;
-            const size_t take = std::min(room, command.quadCount - offsetInCommand);
-            const size_t start = staging_.size() / 4;
-            const QuadVertex* src = &pass.quads[command.firstQuad + offsetInCommand].bl;
-            staging_.insert(staging_.end(), src, src + take * 4);
-            batches.push_back({index, start, take});
+            const size_t take = std::min(kMaxQuadsPerDraw - chunkQuads, command.quadCount - offsetInCommand);
+            const size_t from = command.firstQuad + offsetInCommand;
+            if (contiguous && from != chunkFirstQuad + chunkQuads) {
+                contiguous = false;
+                // Copy what was contiguous so far, then carry on copying.
+                const QuadVertex* head = &pass.quads[chunkFirstQuad].bl;
+                staging_.assign(head, head + chunkQuads * 4);
+            }
+            if (!contiguous) {
+                const QuadVertex* src = &pass.quads[from].bl;
+                staging_.insert(staging_.end(), src, src + take * 4);
+            }
+            batches.push_back({index, chunkQuads, take});
+            chunkQuads += take;
             offsetInCommand += take;
             if (offsetInCommand == command.quadCount) {
                 ++index;
                 offsetInCommand = 0;
             }
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staging_.size() * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(staging_.size() * sizeof(QuadVertex)), staging_.data());
+        const QuadVertex* upload = contiguous ? &pass.quads[chunkFirstQuad].bl : staging_.data();
+        const GLsizeiptr bytes = GLsizeiptr(chunkQuads * 4 * sizeof(QuadVertex));
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload);
         const GLsizei stride = sizeof(QuadVertex);
         glVertexAttribPointer(GLProgram::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(QuadVertex, x)));

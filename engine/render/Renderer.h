@@ -109,6 +109,11 @@ private:
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;
     std::vector<QuadVertex> staging_;
+    struct BatchRange {
+        size_t command, start, count;  // quads [start, start + count) of the chunk
+    };
+    std::vector<BatchRange> batches_;
+    RefPtr<GLProgram> defaultProgram_;
     GLuint boundTexture_ = 0;
     GLProgram* boundProgram_ = nullptr;
     BlendFunc blend_{0, 0};
