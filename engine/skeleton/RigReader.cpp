@@ -461,9 +461,12 @@ private:
             return true;
         }
         if (c->IsArray()) {
-            std::vector<float> p;
-            if (!floats(*c, "curve", &p)) return false;
-            if (p.size() != 4) return fail("a curve needs four numbers");
+            if (c->Size() != 4) return fail("a curve needs four numbers");
+            float p[4];
+            for (rapidjson::SizeType i = 0; i < 4; ++i) {
+                if (!(*c)[i].IsNumber()) return fail("a curve needs four numbers");
+                p[i] = static_cast<float>((*c)[i].GetDouble());
+            }
             *curve = KeyCurve{KeyCurve::Bezier, p[0], p[1], p[2], p[3]};
             return true;
         }
@@ -509,6 +512,10 @@ private:
                     continue;
                 }
                 if (!t.value.IsArray()) return fail("timeline \"" + kind + "\" is not an array");
+                const size_t keys = t.value.Size();
+                timeline.times.reserve(keys);
+                timeline.curves.reserve(keys);
+                timeline.values.reserve(keys * (timeline.property == BoneTimeline::Rotate ? 1 : 2));
                 const float fallback = timeline.property == BoneTimeline::Scale ? 1.0f : 0.0f;
                 const float factor = timeline.property == BoneTimeline::Translate ? scale_ : 1.0f;
                 for (const Value& key : t.value.GetArray()) {
