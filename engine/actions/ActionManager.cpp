@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 
 namespace eng {
@@ -108,6 +109,11 @@ ActionManager::~ActionManager() { removeAllActions(); }
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     TargetActions* entry = impl_->findOrAdd(target, paused);
+    // Listed twice it would step twice a frame.
+    if (std::find(entry->actions.begin(), entry->actions.end(), action) != entry->actions.end()) {
+        logWarn("actions", "an action already running on this node was run again; ignored");
+        return;
+    }
     entry->actions.emplace_back(action);
     action->startWithTarget(target);
 }

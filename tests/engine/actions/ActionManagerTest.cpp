@@ -3,6 +3,7 @@
 
 #include "ActionFixture.h"
 #include "engine/actions/Actions.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -180,6 +181,17 @@ TEST_F(ActionManagerTest, ActionsGivenWhilePausedWait) {
     node_->resume();
     advance(0.25f, 2);
     EXPECT_NEAR(node_->getPositionX(), 5.0f, 1e-4f);
+}
+
+TEST_F(ActionManagerTest, RunningARunningActionAgainIsIgnored) {
+    testing_support::LogCapture log;
+    Action* move = node_->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+    advance(0.25f);
+    node_->runAction(move);
+    EXPECT_EQ(node_->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(log.count("already running"), 1u);
+    advance(0.25f, 3);
+    EXPECT_NEAR(node_->getPositionX(), 10.0f, 1e-4f) << "stepped once a frame, not restarted";
 }
 
 // A node freed and another made at the same address must not inherit actions.
