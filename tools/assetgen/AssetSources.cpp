@@ -71,9 +71,21 @@ void copyFonts(const std::string& listPath, Fonts* fonts, Pack* pack) {
     if (!fonts->load(regular, bold)) throw SourceError(listPath + ": FreeType cannot open the fonts");
 }
 
+// Every file outside the generator's own source folders (hand-written
+// layouts, an artist's finished pictures) goes into the pack as it is,
+// under the same path.
+bool isGeneratorSource(const std::string& name) {
+    static const char* kSourceFolders[] = {"images/", "skeletons/", "particles/", "sounds/", "fonts/"};
+    for (const char* folder : kSourceFolders) {
+        if (name.rfind(folder, 0) == 0) return true;
+    }
+    return name == "palette.txt" || name == "CMakeLists.txt" || name.rfind("README", 0) == 0;
+}
+
 void copyVerbatim(const std::string& folder, Pack* pack) {
     for (const std::string& path : listFiles(folder, "")) {
         std::string name = fs::relative(path, folder).generic_string();
+        if (isGeneratorSource(name) || name[0] == '.' || name.find("/.") != std::string::npos) continue;
         std::string bytes;
         if (!readFile(path, &bytes)) throw SourceError(path + ": cannot read the file");
         if (pack->isListed(name)) {
@@ -126,7 +138,7 @@ bool generatePack(const GenerateOptions& options) {
             std::string texture;
             compileParticle(path, palette, &pack, &texture);
         }
-        copyVerbatim(options.source + "/copy", &pack);
+        copyVerbatim(options.source, &pack);
 
         if (!options.sounds) pack.keepPrevious("sound/");
         if (options.sounds) {

@@ -209,4 +209,28 @@ TEST_F(AssetGenTest, ATuneLastsWholeBarsExactly) {
     EXPECT_EQ(wav.size() - 44, 4u * 44100 * 2);
 }
 
+TEST_F(AssetGenTest, HandWrittenFilesAreCopiedAsTheyAre) {
+    fs::path src = root_ / "assets";
+    writeText(src / "palette.txt", "ink #3d2c5e\n");
+    writeText(src / "fonts/fonts.txt",
+              "font regular fonts/a.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+              "font bold fonts/b.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n");
+    writeText(src / "images/a.recipe", "image game/a.png 4x4\nend\n");
+    writeText(src / "game/json/P001.json", "{\"widgetTree\": {}}");
+    writeText(src / "CMakeLists.txt", "# not part of the pack");
+    GenerateOptions options;
+    options.source = src.string();
+    options.out = (root_ / "pack").string();
+    options.sounds = false;
+    ASSERT_TRUE(generatePack(options));
+    EXPECT_EQ(readAll(root_ / "pack/game/json/P001.json"), "{\"widgetTree\": {}}");
+    EXPECT_FALSE(fs::exists(root_ / "pack/CMakeLists.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "pack/images/a.recipe"));
+    EXPECT_NE(readAll(root_ / "pack/manifest.txt").find("game/json/P001.json json\n"), std::string::npos);
+
+    // A copied file may not silently replace a generated one.
+    writeText(src / "game/a.png", "x");
+    EXPECT_FALSE(generatePack(options));
+}
+
 }  // namespace
