@@ -189,10 +189,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         window = created.get();
         context = std::move(created);
     }
-    if (!context) {
-        eng::logError(kTag, "no GL context: cannot run (try --headless, or check the display and Mesa)");
-        return 1;
-    }
+    if (!context) return 1;  // the context logged why
 
     eng::Director* director = eng::Director::getInstance();
     eng::View* view = director->getView();

@@ -32,7 +32,8 @@ std::unique_ptr<WindowContext> WindowContext::create(const ContextAttributes& at
                                           attributes.width, attributes.height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        logError(kTag, "cannot open a %dx%d window: %s", attributes.width, attributes.height, SDL_GetError());
+        logError(kTag, "cannot open a %dx%d window (%s); --headless runs without one", attributes.width,
+                 attributes.height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
