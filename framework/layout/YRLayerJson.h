@@ -1,0 +1,88 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/WeakRef.h"
+#include "engine/data/JsonDocument.h"
+#include "framework/layout/JsonNodeType.h"
+#include "framework/nodes/YRLayer.h"
+
+namespace eng {
+class Label;
+class ParticleSystem;
+}  // namespace eng
+class YRButton;
+class YRSkeletonAnimation;
+class YRScrollLayer;
+class YRSprite;
+class YRSpriteImageView;
+
+// The root of one loaded layout: builds the node tree of a layout file, keeps
+// a registry from node names to nodes, and plays the file's named animations.
+//
+// The registry holds its nodes weakly: a node removed from the tree by other
+// means reads as null, never as a dangling pointer.
+class YRLayerJson : public YRLayer {
+public:
+    using TimelineCallback = std::function<void(eng::Ref*)>;
+
+    // A 1.x layout for a file with "widgetTree"; null (with a log line) for a
+    // missing or broken file, or another export format.
+    static YRLayerJson* create(const char* file);
+
+    // ---- registry ----
+    int getSubNodeCount() const { return static_cast<int>(subNodes_.size()); }
+    int getSubNodeIndexByKey(const std::string& name) const;
+    const char* getSubKeyByNode(const eng::Node* node) const;
+    const char* getSubKeyByIndex(int index) const;
+    eng::Node* getSubNodeByIndex(int index) const;
+    eng::Node* getSubNode(const std::string& name) const;
+    YRBase* getSubBase(const std::string& name) const;
+    YRSprite* getSubSprite(const std::string& name) const;
+    YRSpriteImageView* getSubImageView(const std::string& name) const;
+    YRLayer* getSubLayer(const std::string& name) const;
+    YRButton* getSubButton(const std::string& name) const;
+    eng::Label* getSubLabel(const std::string& name) const;
+    YRSkeletonAnimation* getSubSkeleton(const std::string& name) const;
+    YRScrollLayer* getSubScrollLayer(const std::string& name) const;
+    eng::ParticleSystem* getSubParticle(const std::string& name) const;
+    YRLayerJson* getSubLayerJson(const std::string& name) const;
+
+    void addSubNode(const std::string& name, eng::Node* node);
+    void setSubNode(const std::string& name, eng::Node* node);
+    int replaceSubNode(const std::string& name, eng::Node* node, bool copyTransform);
+    void removeSubNode(const std::string& name, bool cleanup);
+    YRBase* setSubNodeOnClick(const std::string& name, const YRBase::TouchCallback& callback, int effect,
+                              int priority, bool swallow);
+    const std::string& getJsonFileName() const { return jsonFileName_; }
+
+    // ---- files ----
+    static bool readJsonFileData(const char* file, std::string* out);
+    static bool isJson1x(const eng::JsonValue& root);
+
+    // ---- building and playing ----
+    virtual eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const char* skeletonFile,
+                                            const char* atlasFile, bool horizontal);
+    virtual void readJsonNodeCompleted(const std::string& name, eng::Node* node);
+    virtual void playAllAnimation(bool stopAll, bool loop, eng::Node* target, const TimelineCallback& callback) = 0;
+    virtual void playAnimation(const char* name, bool stopAll, bool loop, eng::Node* target,
+                               const TimelineCallback& callback) = 0;
+    virtual void playAnimationOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&) {}
+    virtual void playAnimationFramesOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&, bool) {}
+    virtual void playAnimationRelative(eng::Node*, const char*, bool, bool, const TimelineCallback&) {}
+    virtual void stopAllAnimation() = 0;
+    virtual float getAnimationDuration(const char* name) = 0;
+    virtual eng::Ref* getActionTimeline() { return nullptr; }
+    virtual bool initFromJson(const eng::JsonValue& root, const char* file);
+
+protected:
+    YRLayerJson() = default;
+
+    struct Entry {
+        std::string name;
+        eng::WeakRef<eng::Node> node;
+    };
+    std::string jsonFileName_;
+    std::vector<Entry> subNodes_;
+};

@@ -1,0 +1,409 @@
+#include "framework/layout/YRLayerJson1x.h"
+
+#include <algorithm>
+
+#include "engine/actions/ColorActions.h"
+#include "engine/actions/EaseAction.h"
+#include "engine/actions/Easing.h"
+#include "engine/actions/MoveActions.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/actions/TransformActions.h"
+#include "engine/base/Log.h"
+#include "engine/data/JsonRead.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "framework/layout/LayoutKinds.h"
+#include "framework/nodes/YRButton.h"
+#include "framework/nodes/YRSprite.h"
+#include "framework/platform/YRUtils.h"
+
+namespace json = eng::json;
+using eng::JsonValue;
+
+namespace {
+
+const JsonValue& emptyObject() {
+    static const eng::JsonValue empty(rapidjson::kObjectType);
+    return empty;
+}
+
+const JsonValue& optionsOf(const JsonValue& widget) {
+    const JsonValue* options = json::getObject(widget, "options");
+    return options ? *options : emptyObject();
+}
+
+std::string pathOf(const JsonValue& options, const char* key) {
+    const JsonValue* data = json::getObject(options, key);
+    return data ? json::getString(*data, "path") : std::string();
+}
+
+eng::Color3B colourOf(const JsonValue& options, const char* r, const char* g, const char* b) {
+    return eng::Color3B(static_cast<uint8_t>(json::getInt(options, r, 255)),
+                        static_cast<uint8_t>(json::getInt(options, g, 255)),
+                        static_cast<uint8_t>(json::getInt(options, b, 255)));
+}
+
+// Sprites and buttons share the picture options.
+void applyPictureOptions(YRSprite* sprite, const JsonValue& options) {
+    sprite->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+    sprite->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
+    sprite->setFlippedX(json::getBool(options, "flipX", false));
+    sprite->setFlippedY(json::getBool(options, "flipY", false));
+    if (!json::getBool(options, "ignoreSize", true))
+        sprite->setContentSize(eng::Size(json::getFloat(options, "width"), json::getFloat(options, "height")));
+}
+
+eng::FiniteTimeAction* eased(eng::ActionInterval* action, int tweenType) {
+    const eng::EasingType easing = eng::easing::fromTweenType(tweenType);
+    if (easing == eng::EasingType::Linear) return action;
+    return eng::EaseAction::create(action, easing);
+}
+
+}  // namespace
+
+YRLayerJson1x* YRLayerJson1x::create(const char* file) {
+    auto* layout = new YRLayerJson1x();
+    if (!layout->initFromJsonFile(file)) {
+        delete layout;
+        return nullptr;
+    }
+    layout->autorelease();
+    return layout;
+}
+
+bool YRLayerJson1x::initFromJsonFile(const char* file) {
+    if (!file) return false;
+    eng::JsonDocument json;
+    if (!json.parseFile(file)) return false;  // logged by the reader
+    return initFromJson(json.root(), file);
+}
+
+eng::Node* YRLayerJson1x::createJsonNodeByType(const std::string& name, JsonNodeType type, const char* skeletonFile,
+                                               const char* atlasFile, bool horizontal) {
+    eng::Node* node = YRLayerJson::createJsonNodeByType(name, type, skeletonFile, atlasFile, horizontal);
+    if (node) {
+        node->setCascadeColorEnabled(true);
+        node->setCascadeOpacityEnabled(true);
+    }
+    return node;
+}
+
+bool YRLayerJson1x::initFromJson(const JsonValue& root, const char* file) {
+    if (!eng::Layer::init() || !YRLayerJson::initFromJson(root, file)) return false;
+    animations_.clear();
+    useSpriteFrames_ = false;
+
+    const std::string folder = YRUtils::getFilePath(file ? file : "");
+    const JsonValue* sheets = json::getArray(root, "textures");
+    const JsonValue* pictures = json::getArray(root, "texturesPng");
+    if (sheets && pictures && json::size(*sheets) > 0 && json::size(*sheets) == json::size(*pictures)) {
+        useSpriteFrames_ = true;
+        for (size_t i = 0; i < json::size(*sheets); ++i) {
+            eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+                folder + json::asString(*json::item(*sheets, i)), folder + json::asString(*json::item(*pictures, i)));
+        }
+    }
+
+    const JsonValue* tree = json::getObject(root, "widgetTree");
+    if (tree) readJsonNode(*tree, this);
+
+    if (const JsonValue* animation = json::getObject(root, "animation")) {
+        for (const JsonValue& action : json::items(json::find(*animation, "actionlist"))) readAnimation(action);
+    }
+    return true;
+}
+
+// ---- the tree ----
+
+eng::Node* YRLayerJson1x::createAndReadJsonNode(const JsonValue& widget) {
+    const JsonNodeType type = jsonNodeTypeFromClassName(json::getString(widget, "classname"));
+    if (type == JsonNodeType::None) return nullptr;
+    const JsonValue& options = optionsOf(widget);
+    const std::string name = json::getString(options, "name");
+    eng::Node* node = nullptr;
+    const bool madeByOptions =
+        type == JsonNodeType::SpineView || type == JsonNodeType::ScrollView || type == JsonNodeType::ListView ||
+        type == JsonNodeType::PageView;
+    if (!madeByOptions) {
+        node = createJsonNodeByType(name, type, nullptr, nullptr, false);
+        if (!node) return nullptr;
+    }
+    eng::Node* result = readJsonNode(widget, node);
+    readJsonNodeCompleted(name, result);
+    return result;
+}
+
+eng::Node* YRLayerJson1x::readJsonNode(const JsonValue& widget, eng::Node* node) {
+    node = readJsonNodeOptions(widget, node);
+    if (!node) return nullptr;
+    for (const JsonValue& childWidget : json::items(json::find(widget, "children"))) {
+        eng::Node* child = createAndReadJsonNode(childWidget);
+        if (!child) continue;
+        node->addChild(child);
+        // Positions in the file are relative to the parent's anchor point.
+        const eng::Vec2 anchor = node->getAnchorPoint();
+        const eng::Size& size = node->getContentSize();
+        child->setPosition(child->getPosition() + eng::Vec2(anchor.x * size.width, anchor.y * size.height));
+        if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
+        if (layout_kinds::isScrollLayer(child)) layout_kinds::takeScrollItems(child);
+    }
+    // A vertical list starts its first item at its top edge.
+    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView &&
+        layout_kinds::isVerticalScrollLayer(node) && node->getChildrenCount() > 0) {
+        eng::Node* first = node->getChildren().front();
+        const float top = first->getPositionY() + first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
+        const float excess = top - node->getContentSize().height;
+        if (excess > 0.0f) {
+            for (eng::Node* child : node->getChildren()) {
+                child->setPositionY(child->getPositionY() - excess);
+                if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
+            }
+        }
+    }
+    return node;
+}
+
+eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node* node) {
+    const JsonValue& options = optionsOf(widget);
+    const JsonNodeType type = jsonNodeTypeFromClassName(json::getString(widget, "classname"));
+    const std::string name = json::getString(options, "name");
+    const float width = json::getFloat(options, "width");
+    const float height = json::getFloat(options, "height");
+
+    switch (type) {
+        case JsonNodeType::ImageView: {
+            auto* sprite = dynamic_cast<YRSprite*>(node);
+            if (!sprite) break;
+            const std::string path = pathOf(options, "fileNameData");
+            if (!path.empty()) {
+                if (useSpriteFrames_) {
+                    sprite->initWithSpriteFrameName(path);
+                } else {
+                    sprite->initWithFile(path.c_str(), true);
+                }
+            }
+            applyPictureOptions(sprite, options);
+            break;
+        }
+        case JsonNodeType::Button: {
+            auto* button = dynamic_cast<YRButton*>(node);
+            if (!button) break;
+            const std::string normal = pathOf(options, "normalData");
+            if (!normal.empty()) {
+                button->setNormalFileName(normal.c_str());
+                if (useSpriteFrames_) {
+                    button->initWithSpriteFrameName(normal);
+                } else {
+                    button->initWithFile(normal.c_str(), true);
+                }
+            }
+            const std::string pressed = pathOf(options, "pressedData");
+            if (!pressed.empty()) {
+                button->setSelectedFileName(pressed.c_str());
+                button->noClickMoveEffect();  // the pressed image replaces the tint
+            }
+            const std::string disabled = pathOf(options, "disabledData");
+            if (!disabled.empty()) button->setDisabledFileName(disabled.c_str());
+            if (json::hasKey(options, "text") && json::hasKey(options, "fontName")) {
+                button->setTitle(json::getString(options, "text").c_str(), json::getString(options, "fontName").c_str(),
+                                 json::getFloat(options, "fontSize", 20.0f),
+                                 colourOf(options, "textColorR", "textColorG", "textColorB"));
+            }
+            applyPictureOptions(button, options);
+            break;
+        }
+        case JsonNodeType::Panel: {
+            auto* layer = dynamic_cast<YRLayer*>(node);
+            if (!layer) break;
+            layer->setContentSize(eng::Size(width, height));
+            if (json::getBool(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, width, height), false);
+            break;
+        }
+        case JsonNodeType::ScrollView:
+        case JsonNodeType::ListView:
+        case JsonNodeType::PageView: {
+            const bool horizontal = json::getInt(options, "direction", 2) != 1;
+            node = createJsonNodeByType(name, type, nullptr, nullptr, horizontal);
+            if (!node) return nullptr;
+            node->setContentSize(eng::Size(width, height));
+            if (json::getBool(options, "editorClipAble", false)) layout_kinds::setScrollClip(node);
+            layout_kinds::setScrollPageMode(node, type == JsonNodeType::PageView);
+            break;
+        }
+        case JsonNodeType::Label: {
+            auto* label = dynamic_cast<eng::Label*>(node);
+            if (!label) break;
+            eng::TTFConfig config = label->getTTFConfig();
+            const float areaWidth = json::getFloat(options, "areaWidth");
+            const float areaHeight = json::getFloat(options, "areaHeight");
+            if (areaWidth != 0.0f && areaHeight != 0.0f)
+                label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
+                                     static_cast<float>(static_cast<int>(areaHeight)));
+            label->setTextColor(eng::Color4B(colourOf(options, "colorR", "colorG", "colorB"), 255));
+            label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
+            config.fontSize = static_cast<float>(static_cast<int>(json::getFloat(options, "fontSize", 20.0f)));
+            if (json::hasKey(options, "fontName")) config.fontFilePath = json::getString(options, "fontName");
+            label->setAlignment(static_cast<eng::TextHAlignment>(json::getInt(options, "hAlignment", 1)),
+                                static_cast<eng::TextVAlignment>(json::getInt(options, "vAlignment", 1)));
+            label->setTTFConfig(config);
+            label->setString(json::getString(options, "text"));
+            break;
+        }
+        case JsonNodeType::SpineView: {
+            eng::JsonDocument custom;
+            if (!custom.parse(json::getString(options, "customProperty"), "customProperty")) return nullptr;
+            const std::string skeleton = json::getString(custom.root(), "JsonFile");
+            const std::string atlas = json::getString(custom.root(), "AtlasFile");
+            if (skeleton.empty() || atlas.empty()) {
+                eng::logWarn("YRUtils", "%s: %s %s", "YRLayerJson1x", "skeleton without files skipped:", name.c_str());
+                return nullptr;
+            }
+            node = createJsonNodeByType(name, type, skeleton.c_str(), atlas.c_str(), false);
+            if (!node) return nullptr;
+            if (json::hasKey(custom.root(), "Skin")) layout_kinds::setSkeletonSkin(node, json::getString(custom.root(), "Skin"));
+            if (json::hasKey(custom.root(), "Animation"))
+                layout_kinds::playSkeletonAnimation(node, json::getString(custom.root(), "Animation"),
+                                                    json::getBool(custom.root(), "AniLoop", false));
+            break;
+        }
+        case JsonNodeType::LabelBMFont: {
+            auto* label = dynamic_cast<eng::Label*>(node);
+            if (!label) break;
+            label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+            label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
+            label->setBMFontFilePath(pathOf(options, "fileNameData"));
+            label->setString(json::getString(options, "text"));
+            if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(width, height));
+            break;
+        }
+        case JsonNodeType::None: break;
+    }
+    if (!node) return nullptr;
+
+    node->setLocalZOrder(json::getInt(options, "ZOrder", 0));
+    node->setPosition(json::getFloat(options, "x"), json::getFloat(options, "y"));
+    node->setScaleX(json::getFloat(options, "scaleX", 1.0f));
+    node->setScaleY(json::getFloat(options, "scaleY", 1.0f));
+    node->setAnchorPoint(eng::Vec2(json::getFloat(options, "anchorPointX", 0.5f), json::getFloat(options, "anchorPointY", 0.5f)));
+    node->setRotation(json::getFloat(options, "rotation"));
+    node->setTag(json::getInt(options, "tag", 0));
+    node->setVisible(json::getBool(options, "visible", true));
+    if (type == JsonNodeType::SpineView && !json::getBool(options, "ignoreSize", true))
+        layout_kinds::setSkeletonTouchSize(node, eng::Size(width, height));
+    if (YRBase* base = YRBase::convertToYRBase(node)) base->saveCurrentProperties();
+    if (node != this) {
+        addSubNode(name, node);
+        node->setName(name);
+    }
+    return node;
+}
+
+// ---- animations ----
+
+void YRLayerJson1x::readAnimation(const JsonValue& action) {
+    const std::string name = json::getString(action, "name");
+    if (name.empty()) return;
+    const bool loop = json::getBool(action, "loop", false);
+    const float unit = json::getFloat(action, "unittime", 0.1f);
+    YRJsonAnimation animation;
+    animation.loop = loop;
+    for (const JsonValue& entry : json::items(json::find(action, "actionnodelist"))) {
+        eng::Node* node = getSubNode(json::getString(entry, "name"));
+        if (!node) continue;
+        const eng::Node* parent = node->getParent();
+        const eng::Vec2 parentAnchor =
+            parent ? eng::Vec2(parent->getAnchorPoint().x * parent->getContentSize().width,
+                               parent->getAnchorPoint().y * parent->getContentSize().height)
+                   : eng::Vec2();
+        std::vector<eng::FiniteTimeAction*> segments;
+        int previous = 0;
+        int lastFrame = 0;
+        for (const JsonValue& frame : json::items(json::find(entry, "actionframelist"))) {
+            const int frameId = json::getInt(frame, "frameid", 0);
+            const float duration = static_cast<float>(frameId - previous) * unit;
+            const eng::Vec2 position = eng::Vec2(json::getFloat(frame, "positionx"), json::getFloat(frame, "positiony")) +
+                                       parentAnchor;
+            auto* step = eng::Spawn::create(
+                eng::MoveTo::create(duration, position), eng::RotateTo::create(duration, json::getFloat(frame, "rotation")),
+                eng::ScaleTo::create(duration, json::getFloat(frame, "scalex", 1.0f), json::getFloat(frame, "scaley", 1.0f)),
+                eng::FadeTo::create(duration, static_cast<uint8_t>(json::getInt(frame, "opacity", 255))));
+            segments.push_back(eased(step, json::getInt(frame, "tweenType", 0)));
+            previous = frameId;
+            lastFrame = frameId;
+        }
+        if (segments.empty()) continue;
+        eng::ActionInterval* track = eng::Sequence::create(segments);
+        eng::Action* runnable = loop ? static_cast<eng::Action*>(eng::RepeatForever::create(track)) : track;
+        runnable->setTag(json::getInt(entry, "ActionTag", 0));
+        animation.tracks.push_back({node, runnable});
+        animation.duration = std::max(animation.duration, static_cast<float>(lastFrame) * unit);
+    }
+    if (animation.tracks.empty()) return;
+    animations_[name] = std::move(animation);  // a later animation of the same name replaces it
+}
+
+const YRJsonAnimation* YRLayerJson1x::findAnimation(const char* name) const {
+    if (!name) return nullptr;
+    auto found = animations_.find(name);
+    return found == animations_.end() ? nullptr : &found->second;
+}
+
+void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                  const TimelineCallback& /*callback*/) {
+    const YRJsonAnimation* animation = findAnimation(name);
+    if (!animation) return;
+    for (const YRJsonAnimation::Track& track : animation->tracks) {
+        eng::Node* node = track.node.get();
+        if (!node) continue;
+        if (stopAll) {
+            node->stopAllActions();
+        } else {
+            node->stopActionByTag(track.action->getTag());
+        }
+        node->runAction(track.action.get());
+    }
+}
+
+void YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                     const TimelineCallback& /*callback*/) {
+    for (const auto& entry : animations_) playAnimation(entry.first.c_str(), stopAll, true, nullptr, nullptr);
+}
+
+void YRLayerJson1x::stopAnimation(const char* name) {
+    const YRJsonAnimation* animation = findAnimation(name);
+    if (!animation) return;
+    for (const YRJsonAnimation::Track& track : animation->tracks)
+        if (eng::Node* node = track.node.get()) node->stopActionByTag(track.action->getTag());
+}
+
+void YRLayerJson1x::stopAllAnimation() {
+    for (const auto& entry : animations_) stopAnimation(entry.first.c_str());
+}
+
+bool YRLayerJson1x::isAnimationPlaying(const char* name) const {
+    const YRJsonAnimation* animation = findAnimation(name);
+    if (!animation) return false;
+    for (const YRJsonAnimation::Track& track : animation->tracks) {
+        eng::Node* node = track.node.get();
+        if (node && node->getActionByTag(track.action->getTag())) return true;
+    }
+    return false;
+}
+
+bool YRLayerJson1x::isAnimationLoop(const char* name) const {
+    const YRJsonAnimation* animation = findAnimation(name);
+    return animation && animation->loop;
+}
+
+float YRLayerJson1x::getAnimationDuration(const char* name) {
+    const YRJsonAnimation* animation = findAnimation(name);
+    return animation ? animation->duration : 0.0f;
+}
+
+std::vector<std::string> YRLayerJson1x::getAnimationNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : animations_) names.push_back(entry.first);
+    return names;
+}
