@@ -658,8 +658,9 @@ std::vector<std::string> compileRig(const std::string& rigPath, const ImagePaint
     std::string jsonRules = "json skeleton";
     for (const auto& [what, names] : rig.required) jsonRules += " " + what + "=" + joined(names);
 
-    bool ok = pack->write(base + ".png", surfaceToPng(page),
-                          "png size=" + std::to_string(pageW) + "x" + std::to_string(pageH) + " alpha");
+    // The page's size is the atlas's business (assetcheck compares the two), so
+    // an artist's export may pack its pages differently.
+    bool ok = pack->write(base + ".png", surfaceToPng(page), "png alpha");
     cairo_surface_destroy(page);
     ok = pack->write(base + ".atlas", atlasText(rig, pageName, pageW, pageH), "atlas") && ok;
     ok = pack->write(base + ".json", skeletonJson(rig, pageName), jsonRules) && ok;
