@@ -144,6 +144,8 @@ private:
         return false;
     }
 
+    static bool fitsInt(float v) { return v >= -1e9f && v <= 1e9f; }
+
     static bool numbers(const std::vector<std::string>& values, size_t count, float* out) {
         if (values.size() != count) return false;
         for (size_t i = 0; i < count; ++i) {
@@ -223,10 +225,13 @@ private:
             region->originalHeight = n[3];
             *hasOrig = true;
         } else if (key == "index") {
-            if (!numbers(values, 1, n)) return false;
+            if (!numbers(values, 1, n) || !fitsInt(n[0])) return false;
             region->index = static_cast<int>(n[0]);
         } else if (key == "split" || key == "pad") {
             if (!numbers(values, 4, n)) return false;
+            for (float v : n) {
+                if (!fitsInt(v)) return false;
+            }
             std::vector<int>& out = key == "split" ? region->splits : region->pads;
             out.assign({static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
                         static_cast<int>(n[3])});

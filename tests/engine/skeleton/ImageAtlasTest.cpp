@@ -185,6 +185,8 @@ TEST(ImageAtlasTest, BadTextIsRefusedWithAReason) {
         {"region without size", "p.png\nr\n  xy: 1, 1\n", "has no size"},
         {"huge page size", "p.png\nsize: 1e30, 2\n", "\"size\""},
         {"bad rotate", "p.png\nr\n  rotate: sideways\n  size: 1, 1\n", "\"rotate\""},
+        {"index too big for an int", "p.png\nr\n  size: 1, 1\n  index: -1.4e35\n", "\"index\""},
+        {"split too big for an int", "p.png\nr\n  size: 1, 1\n  split: 1, 2, 3e20, 4\n", "\"split\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
