@@ -121,3 +121,25 @@ TEST_F(RenderTargetTest, TargetInsideTargetRestoresTheOuterOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// What pens rely on: a sprite drawn into a target with the eraser blend removes
+// the picture where the brush is opaque and leaves it elsewhere.
+TEST_F(RenderTargetTest, EraserBlendCutsAHoleIntoThePicture) {
+    RefPtr<RenderTarget> target(RenderTarget::create(16, 16));
+    target->setImmediate(true);
+    target->beginWithClear(0, 0, 1, 1);
+    Sprite* brush = Sprite::createWithTexture(
+        Texture2D::createWithImage(render_test::solidImage(4, 4, Color4B::White)));
+    brush->setBlendFunc(BlendFunc{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
+    brush->setPosition(8, 8);
+    brush->visit(*Renderer::getInstance(), Mat4::identity(), kVisitTransformDirty);
+    target->end();
+    Image* image = target->newImage();
+    EXPECT_EQ(image->getPixel(8, 8), Color4B::Transparent);
+    EXPECT_TRUE(colorNear(image->getPixel(1, 1), Color4B(0, 0, 255, 255), 0));
+    image->release();
+}
+
+}  // namespace
