@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,56 @@ TEST(PackSounds, EverySoundLoadsInTheMixer) {
         if (music) Mix_FreeMusic(music);
     }
     EXPECT_GE(sounds.size(), 170u);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_Quit();
+}
+
+// tempo, beats and bars of a tune file: what its loop length is made of.
+double tuneSeconds(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    double tempo = 0, beats = 0, bars = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        double value = 0;
+        words >> key >> value;
+        if (key == "tempo") tempo = value;
+        if (key == "beats") beats = value;
+        if (key == "bars") bars = value;
+    }
+    return tempo > 0 ? bars * beats * 60.0 / tempo : 0;
+}
+
+// The music loops without a gap or a click only if it decodes to exactly its
+// bars: the encoder's delay and padding must be recorded and honoured.
+TEST(PackSounds, MusicDecodesToExactlyItsBars) {
+    const std::string pack = PELMORA_RESOURCES_DIR;
+    const std::string sources = PELMORA_ASSET_SOURCES;
+    if (listedSounds(pack).empty()) GTEST_SKIP() << "no generated pack with sounds in " << pack;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    std::ifstream catalogue(sources + "/sounds/catalogue.txt");
+    std::string line;
+    int loops = 0;
+    while (std::getline(catalogue, line)) {
+        std::istringstream words(line);
+        std::string name, kind, tune;
+        words >> name >> kind >> tune;
+        if (kind != "music") continue;
+        SCOPED_TRACE(name);
+        double seconds = tuneSeconds(sources + "/sounds/music/" + tune + ".tune");
+        ASSERT_GT(seconds, 0);
+        Mix_Chunk* chunk = Mix_LoadWAV((pack + "/" + name).c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        EXPECT_EQ(chunk->alen / 2, static_cast<Uint32>(std::lround(seconds * 44100)));
+        Mix_FreeChunk(chunk);
+        ++loops;
+    }
+    EXPECT_EQ(loops, 10);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_Quit();
