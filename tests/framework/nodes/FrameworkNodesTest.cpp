@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../engine/render/GLTestContext.h"
+#include "../fixtures/GLPackTest.h"
 #include "../fixtures/TouchNode.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
@@ -22,42 +22,17 @@ const eng::Color4B kRed(255, 0, 0, 255);
 const eng::Color4B kBlue(0, 0, 255, 255);
 const eng::Color4B kGreen(0, 255, 0, 255);
 
-// A GL context, a robot finger and a small pack of solid pictures.
-class FrameworkNodes : public render_test::GLTest {
+class FrameworkNodes : public GLPackTest {
 protected:
     void SetUp() override {
-        render_test::GLTest::SetUp();
+        GLPackTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_NE(mkdtemp(folder_), nullptr);
-        root_ = folder_;
-        ::mkdir((root_ + "/img").c_str(), 0755);
-        ::mkdir((root_ + "/base").c_str(), 0755);
         writePicture("img/btn.png", 40, 40, kRed);
         writePicture("img/btn_s.png", 40, 40, kBlue);
         writePicture("img/a.png", 40, 40, kRed);
         writePicture("img/b.png", 40, 40, kGreen);
         writePicture("img/small.png", 50, 50, kGreen);
-        writePicture("base/none.png", 2, 2, eng::Color4B(0, 0, 0, 0));
-        eng::FileUtils::getInstance()->setResourceRoot(root_);
-        YRBase::globalMovingTouchId = YRBase::kNoTouch;
     }
-    void TearDown() override {
-        render_test::GLTest::TearDown();
-        eng::FileUtils::getInstance()->resetToDefaults();
-        if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
-    }
-
-    void writePicture(const std::string& name, int w, int h, eng::Color4B color) {
-        eng::AutoreleasePool::Scope pool;
-        eng::Image* image = render_test::solidImage(w, h, color, false);
-        ASSERT_TRUE(image->saveToFile(root_ + "/" + name, true));
-    }
-
-    Robot robot;
-
-private:
-    char folder_[64] = "/tmp/pelmora-nodes-XXXXXX";
-    std::string root_;
 };
 
 TEST_F(FrameworkNodes, PressedImageBySuffixOrByName) {
