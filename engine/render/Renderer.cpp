@@ -94,7 +94,7 @@ Renderer::~Renderer() {
 void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgram* program, BlendFunc blend,
                         const Quad* quads, size_t count, const Mat4& mv, const UniformValues* uniforms) {
     if (count == 0) return;
-    Pass& pass = *passes_.back();
+    Pass& pass = submissionPass();
     const size_t first = pass.quads.size();
     pass.quads.resize(first + count);
     // 2D transform on the CPU, so quads of different nodes can share one draw call.
@@ -140,7 +140,7 @@ void Renderer::addCustom(float globalZ, std::function<void()> callback) {
     command.kind = Command::Kind::Custom;
     command.z = globalZ;
     command.callback = std::move(callback);
-    passes_.back()->commands.push_back(std::move(command));
+    submissionPass().commands.push_back(std::move(command));
 }
 
 // ---- frames and passes ----
@@ -209,7 +209,14 @@ void Renderer::popPass(bool immediate, float globalZ) {
     command.kind = Command::Kind::Pass;
     command.z = globalZ;
     command.pass = std::move(pass);
-    passes_.back()->commands.push_back(std::move(command));
+    submissionPass().commands.push_back(std::move(command));
+}
+
+Renderer::Pass& Renderer::submissionPass() {
+    // While a pass runs, what its commands submit joins it (and runs after them),
+    // unless they opened a pass of their own since.
+    if (!executing_.empty() && passes_.size() == executing_.back().openPasses) return *executing_.back().pass;
+    return *passes_.back();
 }
 
 void Renderer::executePass(Pass& pass) {
@@ -236,6 +243,7 @@ void Renderer::executePass(Pass& pass) {
     }
 
     ++executingDepth_;
+    executing_.push_back({&pass, passes_.size()});
     std::vector<Command>& commands = pass.commands;
     const bool sorted = std::is_sorted(commands.begin(), commands.end(),
                                        [](const Command& x, const Command& y) { return x.z < y.z; });
@@ -251,17 +259,22 @@ void Renderer::executePass(Pass& pass) {
             i = end;
             continue;
         }
+        // A callback may submit more commands to this very pass, which can move
+        // the vector: take what runs out of it first and never touch `command` after.
         if (command.kind == Command::Kind::Custom) {
+            std::function<void()> callback = std::move(command.callback);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            if (command.callback) command.callback();
+            if (callback) callback();
             invalidateState();
         } else if (command.pass) {
-            executePass(*command.pass);
+            std::unique_ptr<Pass> nested = std::move(command.pass);
+            executePass(*nested);
             invalidateState();
         }
         ++i;
     }
+    executing_.pop_back();
     --executingDepth_;
 
     framebuffer_ = savedFramebuffer;

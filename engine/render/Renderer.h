@@ -97,6 +97,7 @@ private:
     Renderer();
     struct Command;
     struct Pass;
+    Pass& submissionPass();
     void executePass(Pass& pass);
     void drawQuadRun(Pass& pass, size_t first, size_t last);
     void applyBlend(BlendFunc blend);
@@ -122,6 +123,11 @@ private:
     int drawCalls_ = 0;
     int quadsDrawn_ = 0;
     int executingDepth_ = 0;
+    struct Executing {
+        Pass* pass;
+        size_t openPasses;  // passes_.size() when it started
+    };
+    std::vector<Executing> executing_;
 };
 
 }  // namespace eng

@@ -106,3 +106,34 @@ TEST_F(BatchingTest, ManyQuadsOfOneTextureSplitOnlyAtTheIndexLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A custom command that queues more drawing while the queue runs (a node that
+// renders into a target from inside its own command) must not corrupt the queue.
+TEST_F(BatchingTest, CommandsAddedWhileRunningAreDrawnSafely) {
+    Texture2D* texture = Texture2D::createWithImage(render_test::solidImage(4, 4, Color4B(255, 0, 0, 255)));
+    struct Adder : Node {
+        Texture2D* texture = nullptr;
+        void draw(Renderer& renderer, const Mat4&, uint32_t) override {
+            Texture2D* t = texture;
+            renderer.addCustom(0, [&renderer, t] {
+                Quad quad;
+                quad.br.x = quad.tr.x = 16;
+                quad.tl.y = quad.tr.y = 16;
+                quad.bl.u = quad.tl.u = 0;
+                quad.br.u = quad.tr.u = 1;
+                quad.bl.v = quad.br.v = 1;
+                for (int i = 0; i < 64; ++i)  // enough to move the command vector
+                    renderer.addWorldQuads(0, t, nullptr, BlendFunc::AlphaPremultiplied, &quad, 1);
+            });
+        }
+    };
+    Adder* adder = new Adder();
+    adder->texture = texture;
+    RefPtr<Image> out = drawIntoTarget(adder, 16);
+    adder->release();
+    EXPECT_TRUE(colorNear(out->getPixel(8, 8), Color4B(255, 0, 0, 255), 0));
+}
+
+}  // namespace
