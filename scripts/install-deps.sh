@@ -12,7 +12,7 @@ packages=(
     # device bridge (jni.h and a JVM for its test)
     openjdk-17-jdk-headless
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
     # resource pack generation
     libcairo2-dev lame espeak-ng sox libsox-fmt-mp3 fonts-dejavu-core
 )
