@@ -11,6 +11,7 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/ScreenCapture.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/TransitionFade.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -106,6 +107,37 @@ TEST_F(SceneCaptureTest, BackgroundLoadsFinishWithTheNextFrame) {
     director_->step(1.0f / 60.0f);
     EXPECT_EQ(loaded, 1);
     std::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneCaptureTest, FadeCoversTheOldSceneThenUncoversTheNewOne) {
+    Scene* incoming = Scene::create();
+    incoming->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 64, 32));
+    director_->replaceScene(TransitionFade::create(1.0f, incoming));
+    struct Step {
+        const char* name;
+        float seconds;  // to step before looking
+        Color4B middle;
+    };
+    // The transition's clock starts with the frame that installs it.
+    const Step steps[] = {
+        {"a quarter in: old scene half covered", 0.25f, Color4B(128, 0, 0, 255)},
+        {"three quarters in: new scene half covered", 0.5f, Color4B(0, 0, 128, 255)},
+        {"done: the new scene alone", 0.5f, Color4B(0, 0, 255, 255)},
+    };
+    director_->step(0.0f);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        director_->step(s.seconds);
+        Image* screen = Image::create();
+        ASSERT_TRUE(render_test::sharedContext()->readScreen(screen));
+        EXPECT_TRUE(colorNear(screen->getPixel(20, 64), s.middle, 3));
+    }
+    director_->step(1.0f / 60.0f);
+    EXPECT_EQ(director_->getRunningScene(), incoming);
 }
 
 }  // namespace
