@@ -126,6 +126,8 @@ public:
     void setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace);
     const eng::Rect& getCustomizeTouchRect() const { return customizeTouchRect_; }
     void cancelCustomizeTouchRect() { customizeTouchRectEnabled_ = false; }
+    bool isCustomizeTouchRectEnabled() const { return customizeTouchRectEnabled_; }
+    bool isCustomizeTouchRectInNode() const { return customizeTouchRectInNode_; }
     void setTouchPriority(int priority);
     int getTouchPriority() const { return touchPriority_; }
     void setTouchSwallowsTouches(bool swallow);

@@ -83,7 +83,7 @@ YRBase* YRLayer::clone(bool copyTouch, bool clonePlainChildren) {
     copy->setContentSize(getContentSize());
     copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
     copyProperties(this, copy, copyTouch);
-    if (eng::Node* mine = protected_.peek())
+    if (eng::Node* mine = peekProtectedNode())
         cloneSubNodes(mine, copy->getProtectedNode(), copyTouch, clonePlainChildren);
     cloneSubNodes(this, copy, copyTouch, clonePlainChildren);
     return copy;
@@ -148,65 +148,23 @@ void YRLayer::endClip(eng::Renderer& renderer) {
 
 void YRLayer::visit(eng::Renderer& renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) {
     if (!clipEnabled_ || !isVisible()) {
-        eng::Layer::visit(renderer, parentTransform, parentFlags);
+        WithProtectedNode<eng::Layer>::visit(renderer, parentTransform, parentFlags);
         return;
     }
     eng::Renderer* target = &renderer;
     renderer.addCustom(getGlobalZOrder(), [this, target]() { beginClip(*target); });
-    eng::Layer::visit(renderer, parentTransform, parentFlags);
+    WithProtectedNode<eng::Layer>::visit(renderer, parentTransform, parentFlags);
     renderer.addCustom(getGlobalZOrder(), [this, target]() { endClip(*target); });
-}
-
-void YRLayer::draw(eng::Renderer& renderer, const eng::Mat4& transform, uint32_t flags) {
-    eng::Layer::draw(renderer, transform, flags);
-    protected_.visit(renderer, transform, flags);
 }
 
 // ---- lifecycle ----
 
-eng::Node* YRLayer::getProtectedNode() {
-    const bool fresh = !protected_.has();
-    eng::Node* node = protected_.get();
-    if (fresh) {
-        protected_.updateDisplayed(*this);
-        if (isRunning()) node->onEnter();
-    }
-    return node;
-}
-
 void YRLayer::onEnter() {
-    doOnEnter();
-    eng::Layer::onEnter();
-    protected_.onEnter();
+    doOnEnter();  // touch listeners before the engine's own enter
+    WithProtectedNode<eng::Layer>::onEnter();
 }
 
 void YRLayer::onExit() {
     doOnExit();
-    eng::Layer::onExit();
-    protected_.onExit();
-}
-
-void YRLayer::onEnterTransitionDidFinish() {
-    eng::Layer::onEnterTransitionDidFinish();
-    protected_.onEnterTransitionDidFinish();
-}
-
-void YRLayer::onExitTransitionDidStart() {
-    eng::Layer::onExitTransitionDidStart();
-    protected_.onExitTransitionDidStart();
-}
-
-void YRLayer::cleanup() {
-    eng::Layer::cleanup();
-    protected_.cleanup();
-}
-
-void YRLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Layer::updateDisplayedOpacity(parentOpacity);
-    protected_.updateDisplayed(*this);
-}
-
-void YRLayer::updateDisplayedColor(const eng::Color3B& parentColor) {
-    eng::Layer::updateDisplayedColor(parentColor);
-    protected_.updateDisplayed(*this);
+    WithProtectedNode<eng::Layer>::onExit();
 }

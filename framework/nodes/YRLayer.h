@@ -1,12 +1,12 @@
 #pragma once
 #include "engine/base/Create.h"
 #include "engine/nodes/Layer.h"
-#include "framework/nodes/ProtectedNode.h"
+#include "framework/nodes/WithProtectedNode.h"
 #include "framework/nodes/YRBase.h"
 
 // The framework layer: its size and hit area are the union of its framework
 // children; it can clip its drawing to a rectangle and carry a protected node.
-class YRLayer : public eng::Layer, public YRBase {
+class YRLayer : public WithProtectedNode<eng::Layer>, public YRBase {
 public:
     static YRLayer* create();
     bool init() override;
@@ -31,18 +31,10 @@ public:
     void setClipArea(const eng::Rect& area, bool inParent);
     void setClipEnabled(bool enabled) { clipEnabled_ = enabled; }
     bool isClipAreaEnabled() const { return clipEnabled_; }
-    bool hasProtectedNode() const { return protected_.has(); }
-    eng::Node* getProtectedNode();
 
     void onEnter() override;
     void onExit() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
     void visit(eng::Renderer& renderer, const eng::Mat4& parentTransform, uint32_t parentFlags) override;
-    void draw(eng::Renderer& renderer, const eng::Mat4& transform, uint32_t flags) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Color3B& parentColor) override;
 
     // The scissor box in pixels for a clip area, as the layer computes it
     // before drawing (exposed for tests).
@@ -61,5 +53,4 @@ protected:
     eng::Rect scissorRect_;
     bool previousScissorEnabled_ = false;
     eng::Rect previousScissorBox_;
-    ProtectedNode protected_;
 };

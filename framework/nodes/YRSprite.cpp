@@ -228,72 +228,20 @@ YRBase* YRSprite::clone(bool copyTouch, bool clonePlainChildren) {
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (eng::Node* mine = protected_.peek())
+    if (eng::Node* mine = peekProtectedNode())
         cloneSubNodes(mine, copy->getProtectedNode(), copyTouch, clonePlainChildren);
     cloneSubNodes(this, copy, copyTouch, clonePlainChildren);
     return copy;
 }
 
-// ---- lifecycle and drawing ----
-
-eng::Node* YRSprite::getProtectedNode() {
-    const bool fresh = !protected_.has();
-    eng::Node* node = protected_.get();
-    if (fresh) {
-        protected_.updateDisplayed(*this);
-        if (isRunning()) node->onEnter();
-    }
-    return node;
-}
+// ---- lifecycle ----
 
 void YRSprite::onEnter() {
-    doOnEnter();
-    eng::Sprite::onEnter();
-    protected_.onEnter();
+    doOnEnter();  // touch listeners before the engine's own enter
+    WithProtectedNode<eng::Sprite>::onEnter();
 }
 
 void YRSprite::onExit() {
     doOnExit();
-    eng::Sprite::onExit();
-    protected_.onExit();
-}
-
-void YRSprite::onEnterTransitionDidFinish() {
-    eng::Sprite::onEnterTransitionDidFinish();
-    protected_.onEnterTransitionDidFinish();
-}
-
-void YRSprite::onExitTransitionDidStart() {
-    eng::Sprite::onExitTransitionDidStart();
-    protected_.onExitTransitionDidStart();
-}
-
-void YRSprite::cleanup() {
-    eng::Sprite::cleanup();
-    protected_.cleanup();
-}
-
-void YRSprite::draw(eng::Renderer& renderer, const eng::Mat4& transform, uint32_t flags) {
-    eng::Sprite::draw(renderer, transform, flags);
-    protected_.visit(renderer, transform, flags);
-}
-
-void YRSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    eng::Sprite::updateDisplayedOpacity(parentOpacity);
-    protected_.updateDisplayed(*this);
-}
-
-void YRSprite::updateDisplayedColor(const eng::Color3B& parentColor) {
-    eng::Sprite::updateDisplayedColor(parentColor);
-    protected_.updateDisplayed(*this);
-}
-
-void YRSprite::setCascadeOpacityEnabled(bool enabled) {
-    eng::Sprite::setCascadeOpacityEnabled(enabled);
-    protected_.updateDisplayed(*this);
-}
-
-void YRSprite::setCascadeColorEnabled(bool enabled) {
-    eng::Sprite::setCascadeColorEnabled(enabled);
-    protected_.updateDisplayed(*this);
+    WithProtectedNode<eng::Sprite>::onExit();
 }

@@ -4,7 +4,7 @@
 #include "engine/base/Create.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/GLProgram.h"  // Sprite holds its program by reference
-#include "framework/nodes/ProtectedNode.h"
+#include "framework/nodes/WithProtectedNode.h"
 #include "framework/nodes/YRBase.h"
 
 namespace eng {
@@ -16,7 +16,7 @@ class Texture2D;
 // and load the real image later (at once or in the background), switches to
 // pressed or disabled images by file-name suffix, and may carry a protected
 // node drawn over its image.
-class YRSprite : public eng::Sprite, public YRBase {
+class YRSprite : public WithProtectedNode<eng::Sprite>, public YRBase {
 public:
     static constexpr const char* kPlaceholderFile = "base/none.png";
 
@@ -53,19 +53,9 @@ public:
     void setSpriteFileName(const char* name) { spriteFileName_ = name ? name : ""; }
     bool isSpriteLoaded() const { return spriteLoaded_; }
     bool isSpriteFrameBased() const { return spriteFrameBased_; }
-    bool hasProtectedNode() const { return protected_.has(); }
-    eng::Node* getProtectedNode();
 
     void onEnter() override;
     void onExit() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void cleanup() override;
-    void draw(eng::Renderer& renderer, const eng::Mat4& transform, uint32_t flags) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const eng::Color3B& parentColor) override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-    void setCascadeColorEnabled(bool enabled) override;
 
 protected:
     YRSprite();
@@ -88,5 +78,4 @@ protected:
     std::string spriteFileName_;
     bool spriteLoaded_ = true;
     bool spriteFrameBased_ = false;
-    ProtectedNode protected_;
 };
