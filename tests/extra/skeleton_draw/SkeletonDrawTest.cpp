@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/SkeletonNode.h"
@@ -217,4 +219,72 @@ TEST_F(SkeletonDrawTest, OneRegionSlotPictureUprightAndMirrored) {
         EXPECT_EQ(bottom.r, 255 - c.topR);
         node->findSlot("s")->attachment = nullptr;  // the quad dies before the node
     }
+}
+
+TEST_F(SkeletonDrawTest, NodesShareTheAssetWhileAnyLives) {
+    RefPtr<Texture2D> texture = makeGrayTexture(255, 255);
+    std::string error;
+    skel::AtlasTextureHook hook = hookFor(texture.get());
+    auto atlas = skel::ImageAtlas::parse(kAtlas, "", &error, &hook);
+    auto data = skel::readRigJson(skeletonJson("ffffffff", "normal", false), atlas.get(), 1.0f, &error);
+    ASSERT_TRUE(data) << error;
+    RefPtr<skel::RigAsset> asset = skel::RigAsset::adopt(std::move(data), std::move(atlas));
+    asset->release();  // adopt's own reference; ours is the RefPtr's
+    ASSERT_EQ(asset->referenceCount(), 1);
+    {
+        RefPtr<SkeletonNode> a = SkeletonNode::createWithAsset(asset.get());
+        RefPtr<SkeletonNode> b = SkeletonNode::createWithAsset(asset.get());
+        AutoreleasePool::current().drain();
+        EXPECT_EQ(asset->referenceCount(), 3);
+        a = nullptr;
+        EXPECT_EQ(asset->referenceCount(), 2);
+    }
+    EXPECT_EQ(asset->referenceCount(), 1);
+    EXPECT_EQ(texture->referenceCount(), 2);  // ours and the page's
+    asset = nullptr;
+    EXPECT_EQ(texture->referenceCount(), 1);  // the page let go with the atlas
+}
+
+// The layout preloader reads skeletons on a worker thread, where no GL call
+// may run: the page texture is made by the first draw instead.
+TEST_F(SkeletonDrawTest, AtlasReadOnAWorkerThreadGetsItsTextureAtFirstDraw) {
+    char folder[] = "/tmp/skeleton_draw_XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    {
+        RefPtr<Image> png = Image::create(2, 2);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) png->setPixel(x, y, Color4B(0, 255, 0, 255));
+        }
+        ASSERT_TRUE(png->saveToFile(dir + "/page.png"));
+        FILE* f = std::fopen((dir + "/rig.atlas").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(kAtlas, f);
+        std::fclose(f);
+        f = std::fopen((dir + "/rig.json").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(skeletonJson("ffffffff", "normal", false).c_str(), f);
+        std::fclose(f);
+    }
+    skel::RigAsset* loaded = nullptr;
+    std::string error;
+    std::thread worker([&] { loaded = skel::RigAsset::load(dir + "/rig.json", dir + "/rig.atlas", 1.0f, &error); });
+    worker.join();
+    ASSERT_TRUE(loaded) << error;
+    RefPtr<skel::RigAsset> asset = loaded;
+    loaded->release();
+    const skel::AtlasPage& page = *asset->atlas()->pages()[0];
+    EXPECT_TRUE(page.textureDeferred);
+    EXPECT_EQ(page.texture, nullptr);
+
+    RefPtr<SkeletonNode> node = SkeletonNode::createWithAsset(asset.get());
+    node->setPosition(kSize / 2.0f, kSize / 2.0f);
+    RefPtr<Image> frame = render(node.get(), 0.0f);
+    EXPECT_FALSE(page.textureDeferred);
+    EXPECT_NE(page.texture, nullptr);
+    expectNear(frame->getPixel(kSize / 2, kSize / 2), 0, 255, 0);
+    node = nullptr;
+    asset = nullptr;
+    for (const char* name : {"/page.png", "/rig.atlas", "/rig.json"}) std::remove((dir + name).c_str());
+    rmdir(folder);
 }
