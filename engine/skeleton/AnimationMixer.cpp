@@ -146,6 +146,7 @@ void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig,
 void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha) {
     for (const BoneTimeline& tl : clip.bones) applyBoneTimeline(tl, rig, time, alpha);
     for (const ColorTimeline& tl : clip.colors) applyColorTimeline(tl, rig, time, alpha);
+    if (alpha <= 0.0f) return;  // attachments and draw order cannot blend: a faded-out entry leaves them
     for (const AttachmentTimeline& tl : clip.attachments) {
         const int i = keyBefore(tl.times, time);
         if (i < 0) continue;
