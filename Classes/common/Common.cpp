@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "Classes/common/SoundGroups.h"
 #include "engine/base/Log.h"
 
 std::map<GameNumber, std::string> Common::s_gameNamesMap;
+QVAudioControllerT<SoundTemplate> Common::sound;
 
 namespace {
 
@@ -85,7 +85,7 @@ std::string Common::getMusicKey(GameNumber number) {
 }
 
 void Common::loadCommonEffect() {
-    preloadSoundGroup("Common");
-    preloadSoundGroup("General");
-    preloadSoundGroup("Game");
+    sound.preload("Common");
+    sound.preload("General");
+    sound.preload("Game");
 }

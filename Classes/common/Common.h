@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Classes/common/GameNumber.h"
+#include "Classes/common/QVAudioControllerT.h"
+#include "Classes/common/SoundTemplate.h"
 
 // Static data and helpers the whole game shares: scene numbers and names.
 class Common {
@@ -23,4 +25,6 @@ public:
     static void loadCommonEffect();
 
     static std::map<GameNumber, std::string> s_gameNamesMap;
+    // The one audio controller of the game.
+    static QVAudioControllerT<SoundTemplate> sound;
 };
