@@ -81,8 +81,10 @@ public:
     void setToSetupPose() { rig_->setToSetupPose(); rig_->updateWorldTransform(); }
     void setBonesToSetupPose() { rig_->setBonesToSetupPose(); rig_->updateWorldTransform(); }
     void setSlotsToSetupPose() { rig_->setSlotsToSetupPose(); }
-    // The box around what is drawn, in the node's space.
+    // The box around what is drawn, in the node's space...
     Rect getSkeletonBounds() const { return rig_->bounds(); }
+    // ...and in the parent's (position, scale and rotation applied, then boxed).
+    Rect getSkeletonBoundsInParent() const { return getNodeToParentTransform().applyToRect(rig_->bounds()); }
 
     // Advances the animations by dt x time scale, poses the skeleton and
     // recomputes its world transforms.

@@ -288,3 +288,29 @@ TEST_F(SkeletonDrawTest, AtlasReadOnAWorkerThreadGetsItsTextureAtFirstDraw) {
     for (const char* name : {"/page.png", "/rig.atlas", "/rig.json"}) std::remove((dir + name).c_str());
     rmdir(folder);
 }
+
+TEST_F(SkeletonDrawTest, BoundsInTheParentFollowPositionAndScale) {
+    RefPtr<Texture2D> texture = makeGrayTexture(255, 255);
+    RefPtr<SkeletonNode> node = makeNode(skeletonJson("ffffffff", "normal", false), texture.get());
+    ASSERT_TRUE(node);
+    struct Case {
+        const char* name;
+        float scaleX, scaleY;
+        Rect expected;
+    };
+    // The 40x40 quad sits centred on the root; the node is at (32, 32).
+    const Case cases[] = {
+        {"plain", 1, 1, Rect(12, 12, 40, 40)},
+        {"doubled", 2, 2, Rect(-8, -8, 80, 80)},
+        {"mirrored", -1, 0.5f, Rect(12, 22, 40, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->setScale(c.scaleX, c.scaleY);
+        const Rect box = node->getSkeletonBoundsInParent();
+        EXPECT_NEAR(box.origin.x, c.expected.origin.x, 1e-3f);
+        EXPECT_NEAR(box.origin.y, c.expected.origin.y, 1e-3f);
+        EXPECT_NEAR(box.size.width, c.expected.size.width, 1e-3f);
+        EXPECT_NEAR(box.size.height, c.expected.size.height, 1e-3f);
+    }
+}
