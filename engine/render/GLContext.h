@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/MouseFingers.h"
+
 namespace eng {
 
 class Image;
@@ -78,8 +80,8 @@ struct WindowCallbacks {
 };
 
 // An SDL2 window with a GLES2 context. Input goes to the view as touches in
-// device pixels: the mouse is one finger; Shift + press puts down a second
-// finger mirrored around the first (pinch); Esc is the back key, F1 the menu key.
+// device pixels through MouseFingers (the mouse is a finger, Shift + press a
+// pinching pair); Esc is the back key, F1 the menu key.
 class WindowContext : public GLContext {
 public:
     static std::unique_ptr<WindowContext> create(const ContextAttributes& attributes);
@@ -97,17 +99,14 @@ public:
 
 private:
     WindowContext() = default;
-    void mouseButton(View& view, bool down, float x, float y, bool shift);
-    void mouseMove(View& view, float x, float y);
+    static void send(View& view, const std::optional<MouseFingers::Event>& event);
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
     int width_ = 0;
     int height_ = 0;
     bool quit_ = false;
-    bool fingerDown_ = false;
-    bool pinchDown_ = false;
-    float pinchAnchorX_ = 0.0f, pinchAnchorY_ = 0.0f;  // where the first finger went down
+    MouseFingers fingers_;
 };
 
 }  // namespace eng

@@ -7,8 +7,6 @@
 namespace eng {
 namespace {
 constexpr const char* kTag = "Window";
-// The pinch pivot sits this far left of the Shift-press, so the two fingers start apart.
-constexpr float kPinchPivotOffsetPx = 60.0f;
 }  // namespace
 
 std::unique_ptr<WindowContext> WindowContext::create(const ContextAttributes& attributes) {
@@ -64,39 +62,15 @@ bool WindowContext::makeCurrent() {
 
 void WindowContext::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
-void WindowContext::mouseButton(View& view, bool down, float x, float y, bool shift) {
-    int ids[2] = {0, 1};
-    float xs[2] = {x, 0.0f};
-    float ys[2] = {y, 0.0f};
-    if (down) {
-        if (fingerDown_) return;
-        fingerDown_ = true;
-        pinchDown_ = shift;
-        if (pinchDown_) {
-            pinchAnchorX_ = x - kPinchPivotOffsetPx;
-            pinchAnchorY_ = y;
-            xs[1] = 2.0f * pinchAnchorX_ - x;
-            ys[1] = 2.0f * pinchAnchorY_ - y;
-        }
-        view.handleTouchesBegin(pinchDown_ ? 2 : 1, ids, xs, ys);
-        return;
+void WindowContext::send(View& view, const std::optional<MouseFingers::Event>& event) {
+    if (!event) return;
+    using Phase = MouseFingers::Event::Phase;
+    switch (event->phase) {
+        case Phase::Began: view.handleTouchesBegin(event->count, event->ids, event->xs, event->ys); break;
+        case Phase::Moved: view.handleTouchesMove(event->count, event->ids, event->xs, event->ys); break;
+        case Phase::Ended: view.handleTouchesEnd(event->count, event->ids, event->xs, event->ys); break;
+        case Phase::Cancelled: view.handleTouchesCancel(event->count, event->ids, event->xs, event->ys); break;
     }
-    if (!fingerDown_) return;
-    if (pinchDown_) {
-        xs[1] = 2.0f * pinchAnchorX_ - x;
-        ys[1] = 2.0f * pinchAnchorY_ - y;
-    }
-    view.handleTouchesEnd(pinchDown_ ? 2 : 1, ids, xs, ys);
-    fingerDown_ = false;
-    pinchDown_ = false;
-}
-
-void WindowContext::mouseMove(View& view, float x, float y) {
-    if (!fingerDown_) return;
-    int ids[2] = {0, 1};
-    float xs[2] = {x, 2.0f * pinchAnchorX_ - x};
-    float ys[2] = {y, 2.0f * pinchAnchorY_ - y};
-    view.handleTouchesMove(pinchDown_ ? 2 : 1, ids, xs, ys);
 }
 
 bool WindowContext::pumpEvents(View& view, const WindowCallbacks& callbacks) {
@@ -116,11 +90,14 @@ bool WindowContext::pumpEvents(View& view, const WindowCallbacks& callbacks) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
-                mouseButton(view, event.type == SDL_MOUSEBUTTONDOWN, float(event.button.x) * toPxX,
-                            float(event.button.y) * toPxY, (SDL_GetModState() & KMOD_SHIFT) != 0);
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    send(view, fingers_.press(float(event.button.x) * toPxX, float(event.button.y) * toPxY,
+                                              (SDL_GetModState() & KMOD_SHIFT) != 0));
+                else
+                    send(view, fingers_.release(float(event.button.x) * toPxX, float(event.button.y) * toPxY));
                 break;
             case SDL_MOUSEMOTION:
-                mouseMove(view, float(event.motion.x) * toPxX, float(event.motion.y) * toPxY);
+                send(view, fingers_.move(float(event.motion.x) * toPxX, float(event.motion.y) * toPxY));
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -139,8 +116,7 @@ bool WindowContext::pumpEvents(View& view, const WindowCallbacks& callbacks) {
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (fingerDown_) view.cancelAllTouches();
-                        fingerDown_ = pinchDown_ = false;
+                        send(view, fingers_.cancel());
                         if (callbacks.onActiveChanged) callbacks.onActiveChanged(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
