@@ -194,40 +194,39 @@ void GameManager::clearJigsawPlacedStatus(int picture) {
     store()->flush();
 }
 
-std::vector<int> GameManager::listPieces(bool wantWon, bool wantPlaced, int picture) {
+std::vector<int> GameManager::listPieces(int picture, bool (*keep)(bool won, bool placed)) {
     std::vector<int> pieces;
     if (!isPieceInRange(picture, 0, __func__)) return pieces;
-    for (int piece = 0; piece < kPiecesPerPicture; ++piece) {
-        const bool won = readPieceBit(false, picture, piece);
-        const bool placed = readPieceBit(true, picture, piece);
-        if (won == wantWon && (!wantWon || placed == wantPlaced)) pieces.push_back(piece);
-    }
+    for (int piece = 0; piece < kPiecesPerPicture; ++piece)
+        if (keep(readPieceBit(false, picture, piece), readPieceBit(true, picture, piece)))
+            pieces.push_back(piece);
     return pieces;
 }
 
 std::vector<int> GameManager::getJigsawList(int picture) {
-    return listPieces(true, false, picture);
+    return listPieces(picture, [](bool won, bool placed) { return won && !placed; });
 }
 
 std::vector<int> GameManager::getUnfetchedJigsawList(int picture) {
-    return listPieces(false, false, picture);
+    return listPieces(picture, [](bool won, bool) { return !won; });
 }
 
 std::vector<int> GameManager::getPlacedJigsawList(int picture) {
-    std::vector<int> pieces;
-    if (!isPieceInRange(picture, 0, __func__)) return pieces;
-    for (int piece = 0; piece < kPiecesPerPicture; ++piece)
-        if (readPieceBit(true, picture, piece)) pieces.push_back(piece);
-    return pieces;
+    return listPieces(picture, [](bool, bool placed) { return placed; });
+}
+
+std::string GameManager::countKey(GameNumber number, const char* caller) const {
+    const int index = Common::gameNumberToIndex(number);
+    if (index < 1 || index > kLastGameIndex) logAssert(caller, __LINE__, "mini-game 1-11");
+    return jigsawKey(kCountPrefix, index);
 }
 
 int GameManager::getJigsawCountOnMiniGame(GameNumber number) {
-    const std::string key = jigsawKey(kCountPrefix, Common::gameNumberToIndex(number));
-    return store()->getIntegerForKey(key.c_str(), 0);
+    return store()->getIntegerForKey(countKey(number, __func__).c_str(), 0);
 }
 
 void GameManager::addJigsawCountOnMiniGame(GameNumber number) {
-    const std::string key = jigsawKey(kCountPrefix, Common::gameNumberToIndex(number));
+    const std::string key = countKey(number, __func__);
     store()->setIntegerForKey(key.c_str(), store()->getIntegerForKey(key.c_str(), 0) + 1);
     store()->flush();
 }
@@ -239,16 +238,18 @@ int GameManager::getMaxJigsawCountOnMiniGame(GameNumber number) const {
 
 std::pair<int, int> GameManager::randomJigsawForMiniGame(GameNumber number) {
     const std::pair<int, int> nothing{0, -1};
-    if (getJigsawCountOnMiniGame(number) >= getMaxJigsawCountOnMiniGame(number)) return nothing;
+    const int most = getMaxJigsawCountOnMiniGame(number);
+    if (most == 0 || getJigsawCountOnMiniGame(number) >= most) return nothing;
 
     int picture = YRUtils::randomInt(kPictures) + 1;
     // The counts promise a piece somewhere; saved data that breaks the promise
     // must not send us round the pictures for ever.
     for (int tried = 0; tried < kPictures; ++tried) {
         const std::vector<int> unfetched = getUnfetchedJigsawList(picture);
-        if (!unfetched.empty())
-            return {picture, unfetched[static_cast<size_t>(
-                                 YRUtils::randomInt(static_cast<int>(unfetched.size())))]};
+        if (!unfetched.empty()) {
+            const int drawn = YRUtils::randomInt(static_cast<int>(unfetched.size()));
+            return {picture, unfetched[static_cast<size_t>(drawn)]};
+        }
         picture = picture % kPictures + 1;
     }
     eng::logWarn("YRUtils", "%s: %s %s", "randomJigsawForMiniGame",

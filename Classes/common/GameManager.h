@@ -77,7 +77,8 @@ private:
     bool isPieceInRange(int picture, int piece, const char* caller) const;
     bool readPieceBit(bool placed, int picture, int piece);
     void writePieceBit(bool placed, int picture, int piece);
-    std::vector<int> listPieces(bool wantWon, bool wantPlaced, int picture);
+    std::vector<int> listPieces(int picture, bool (*keep)(bool won, bool placed));
+    std::string countKey(GameNumber number, const char* caller) const;  // logs a non-mini-game
 
     bool carMovingForward_ = true;
     int carHeading_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Classes/common/ConfigLanguageSetting.h"
 #include "Classes/common/QVAudioControllerT.h"
 #include "Classes/common/SoundTemplate.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace {
 
@@ -122,18 +124,33 @@ TEST(SoundCatalogue, FirstDefinitionOfAKeyWins) {
     EXPECT_EQ(SoundCatalogue::Tem("General:change")->files, "sound/General_change.mp3");
 }
 
-TEST(SoundCatalogue, IsRebuiltWhenTheLanguageChanges) {
+// Choosing a language saves it: this one works on a store of its own.
+class SoundCatalogueLanguage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        eng::SettingsStore::getInstance()->openAt(folder_);
+        ConfigLanguageSetting::release();
+    }
+    void TearDown() override {
+        ConfigLanguageSetting::release();
+        std::system((std::string("rm -rf ") + folder_).c_str());
+    }
+
+private:
+    char folder_[64] = "/tmp/pelmora-language-XXXXXX";
+};
+
+TEST_F(SoundCatalogueLanguage, IsRebuiltWhenTheLanguageChanges) {
     SoundCatalogue::Tem("General:change");
     const std::string before = SoundCatalogue::lastLoadLanguage;
     ConfigLanguageSetting* language = ConfigLanguageSetting::instance();
-    const int saved = language->getCurLanguage();
     language->setCurLanguage(before == "Korean" ? 9 : 8);
     EXPECT_EQ(SoundCatalogue::size(), 173u);
     EXPECT_EQ(SoundCatalogue::lastLoadLanguage, language->getCurLanguageName());
     EXPECT_NE(SoundCatalogue::lastLoadLanguage, before);
     EXPECT_EQ(SoundCatalogue::Tem("General:change")->files, "sound/General_change.mp3")
         << "every language plays the same files";
-    language->setCurLanguage(saved);
 }
 
 TEST(SoundCatalogue, SplitKeepsEmptyPieces) {
