@@ -9,6 +9,7 @@
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/nodes/YRSpriteImageView.h"
+#include "framework/widgets/YRScrollLayer.h"
 
 YRLayerJson* YRLayerJson::create(const char* file) {
     if (!file) return nullptr;
@@ -83,6 +84,9 @@ eng::Label* YRLayerJson::getSubLabel(const std::string& name) const {
 }
 eng::ParticleSystem* YRLayerJson::getSubParticle(const std::string& name) const {
     return dynamic_cast<eng::ParticleSystem*>(getSubNode(name));
+}
+YRScrollLayer* YRLayerJson::getSubScrollLayer(const std::string& name) const {
+    return dynamic_cast<YRScrollLayer*>(getSubNode(name));
 }
 YRLayerJson* YRLayerJson::getSubLayerJson(const std::string& name) const {
     return dynamic_cast<YRLayerJson*>(getSubNode(name));

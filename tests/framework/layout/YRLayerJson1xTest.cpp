@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "../fixtures/GLPackTest.h"
 #include "engine/actions/Action.h"
 #include "engine/scene/Scene.h"
@@ -7,6 +9,7 @@
 #include "framework/layout/YRLayerJson1x.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
+#include "framework/widgets/YRScrollLayer.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -179,6 +182,39 @@ TEST_F(LayoutTest, BrokenFilesGiveNullAndOneLine) {
         EXPECT_EQ(log.lines().size(), 1u);
     }
     EXPECT_EQ(YRLayerJson1x::create("game/json/missing.json"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, ScrollKindsBecomeScrollLayersThatTakeTheirItems) {
+    const std::string item = R"({"classname": "ImageView", "options": {"name": "%s", "fileNameData": {"path": "ui/red.png"},
+        "x": %d, "y": %d}})";
+    auto itemAt = [&](const char* name, int x, int y) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, item.c_str(), name, x, y);
+        return std::string(buffer);
+    };
+    const std::string children =
+        R"({"classname": "ListView", "options": {"name": "list", "direction": 1, "width": 200, "height": 300,
+            "editorClipAble": true, "anchorPointX": 0, "anchorPointY": 0}, "children": [)" +
+        itemAt("l0", 100, 280) + "," + itemAt("l1", 100, 150) + R"(]},
+           {"classname": "PageView", "options": {"name": "pages", "width": 300, "height": 100,
+            "anchorPointX": 0, "anchorPointY": 0}, "children": [)" +
+        itemAt("p0", 50, 50) + "," + itemAt("p1", 350, 50) + "]}";
+    YRLayerJson1x* layout = load(children);
+    ASSERT_NE(layout, nullptr);
+    YRScrollLayer* list = layout->getSubScrollLayer("list");
+    YRScrollLayer* pages = layout->getSubScrollLayer("pages");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_FALSE(list->isPageMode());
+    EXPECT_TRUE(pages->isPageMode());
+    EXPECT_EQ(list->getItemCount(), 2);
+    EXPECT_EQ(pages->getItemCount(), 2);
+    EXPECT_TRUE(list->isClipAreaEnabled());
+    EXPECT_EQ(layout->getSubScrollLayer("l0"), nullptr);
 }
 
 }  // namespace
