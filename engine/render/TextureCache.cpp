@@ -5,11 +5,16 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace eng {
 namespace {
 constexpr const char* kTag = "TextureCache";
 TextureCache* g_instance = nullptr;
+
+// Only a handle for the scheduler's bookkeeping.
+class Poller : public Ref {};
 }  // namespace
 
 struct TextureCache::Request {
@@ -37,6 +42,7 @@ void TextureCache::destroyInstance() {
 TextureCache::TextureCache() { worker_ = std::thread([this] { workerMain(); }); }
 
 TextureCache::~TextureCache() {
+    if (poller_) Director::getInstance()->getScheduler()->unscheduleUpdate(poller_.get());
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         stopping_ = true;
@@ -88,7 +94,20 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     return texture.get();
 }
 
+void TextureCache::ensurePolled() {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!poller_) {
+        poller_ = new Poller();
+        poller_->release();  // the RefPtr holds the one reference
+    }
+    if (scheduler->hasUpdate(poller_.get())) return;
+    scheduler->scheduleUpdate(poller_.get(), 0, false, [this](float) {
+        if (g_instance == this) processAsyncLoads();
+    });
+}
+
 void TextureCache::addImageAsync(const std::string& path, LoadedCallback onLoaded, FailedCallback onFailed) {
+    ensurePolled();
     auto request = std::make_unique<Request>();
     request->path = path;
     request->premultiply = Image::isPremultiplyOnLoad();

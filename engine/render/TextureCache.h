@@ -19,10 +19,12 @@ class Image;
 // relative name finds them too); images added in memory under the caller's key.
 //
 // Background loads decode on one worker thread and upload on the main thread:
-// results wait in a queue until processAsyncLoads() runs, which the scene
-// renderer calls at the start of every frame. Each request gets exactly one
-// of its two callbacks, on the main thread, even when the file is missing.
-// Look-ups may come from any thread; GL work happens only on the main thread.
+// results wait in a queue until processAsyncLoads() runs, which a per-frame
+// scheduler update (set up by the first request, again after a director
+// reset) and the scene renderer both call. Each request gets exactly one of
+// its two callbacks, on the main thread, even when the file is missing.
+// Requests come from the main thread; look-ups from any thread; GL work
+// happens only on the main thread.
 class TextureCache {
 public:
     using LoadedCallback = std::function<void(Texture2D*)>;
@@ -56,6 +58,7 @@ private:
     TextureCache();
     ~TextureCache();
     static std::string keyForPath(const std::string& path);  // the full path when the file is found
+    void ensurePolled();
     struct Request;
     struct Result;
     void workerMain();
@@ -71,6 +74,7 @@ private:
     int inFlight_ = 0;  // requested and not yet handed back
     bool stopping_ = false;
     std::thread worker_;
+    RefPtr<Ref> poller_;  // the scheduler's handle for the per-frame poll
 };
 
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 using namespace eng;
 using render_test::colorNear;
@@ -236,6 +237,29 @@ TEST_F(TextureCacheTest, UnusedTexturesGoAndHeldOnesStay) {
     EXPECT_EQ(cache->getTextureForKey("loose"), nullptr);
     cache->removeTexture(held.get());
     EXPECT_EQ(cache->getTextureForKey("held"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// No scene renderer: the director's scheduler alone must deliver, also after a reset.
+TEST_F(TextureCacheTest, TheSchedulerDeliversWithoutASceneRenderer) {
+    TempDir dir;
+    ASSERT_TRUE(blocks()->saveToFile(dir.file("s.png")));
+    Director* director = Director::getInstance();
+    director->setSceneRenderer(nullptr);
+    for (const char* round : {"first request", "after a director reset"}) {
+        SCOPED_TRACE(round);
+        TextureCache::getInstance()->removeAllTextures();
+        int loaded = 0;
+        TextureCache::getInstance()->addImageAsync(dir.file("s.png"), [&](Texture2D*) { ++loaded; });
+        // Bounded in frames, not time: the worker may be slow, a lost delivery must not hang.
+        for (int frame = 0; frame < 100000 && loaded == 0 && TextureCache::getInstance()->hasPendingAsyncLoads(); ++frame)
+            director->step(1.0f / 60.0f);
+        EXPECT_EQ(loaded, 1);
+        director->reset();
+    }
 }
 
 }  // namespace

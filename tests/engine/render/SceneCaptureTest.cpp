@@ -102,7 +102,8 @@ TEST_F(SceneCaptureTest, BackgroundLoadsFinishWithTheNextFrame) {
     int loaded = 0;
     TextureCache::getInstance()->addImageAsync(path, [&](Texture2D*) { ++loaded; });
     // The worker decodes meanwhile; the frame that follows uploads and calls back.
-    while (TextureCache::getInstance()->hasPendingAsyncLoads() && loaded == 0) director_->step(1.0f / 60.0f);
+    for (int frame = 0; frame < 100000 && loaded == 0 && TextureCache::getInstance()->hasPendingAsyncLoads(); ++frame)
+        director_->step(1.0f / 60.0f);
     EXPECT_EQ(loaded, 1);
     director_->step(1.0f / 60.0f);
     EXPECT_EQ(loaded, 1);
