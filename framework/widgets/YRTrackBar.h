@@ -26,6 +26,8 @@ public:
     // Out of range is ignored.
     void setSelectIndex(int index);
     int getSelectedIndex() const { return selectedIndex_; }
+    // The highlight (tag -1, which the engine's tag lookup does not find), or null.
+    YRSprite* getSelectedSprite() const { return selectedSprite_.get(); }
 
     YRBase* clone(bool copyTouch, bool clonePlainChildren) override;
 
