@@ -55,8 +55,9 @@ public:
     // ---- frames and passes ----
     // The screen pass: its framebuffer (0 for a window), projection and viewport.
     void beginFrame(GLuint framebuffer, const Mat4& projection, const Rect& viewportPx);
-    // Executes every command queued so far (the screen pass and any closed passes)
-    // and empties the queue. Safe to call again mid-frame ("draw what is queued now").
+    // Executes every command of the screen pass queued so far (closed render
+    // target passes included) and empties it; passes still open wait for their
+    // end(). Safe to call again mid-frame ("draw what is queued now").
     void render();
     void clear(float r, float g, float b, float a);  // the bound framebuffer, colour+depth+stencil
 
@@ -65,7 +66,7 @@ public:
     // Closes the innermost pass: `immediate` executes it now into its target,
     // otherwise it becomes one command of the enclosing pass at `globalZ`.
     void popPass(bool immediate, float globalZ);
-    // A command of the innermost pass that runs when the pass executes (target clears).
+    // True between a render target's begin() and end().
     bool isInsidePass() const { return passes_.size() > 1; }
 
     // ---- state for custom commands (valid while executing) ----
