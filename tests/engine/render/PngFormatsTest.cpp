@@ -13,15 +13,15 @@ using namespace eng;
 
 namespace {
 
-struct PngSpec {
+struct PngKind {
     int colorType;
     int bitDepth;
     bool interlaced;
     bool transparentIndex;  // palette: index 1 is fully transparent
 };
 
-// A 2x2 picture: (0,0) dark, (1,0) light, (0,1) light, (1,1) dark, written in `spec`'s format.
-bool writePng(const std::string& path, const PngSpec& spec) {
+// A 2x2 picture: (0,0) dark, (1,0) light, (0,1) light, (1,1) dark, written in `kind`'s format.
+bool writePng(const std::string& path, const PngKind& kind) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -32,13 +32,13 @@ bool writePng(const std::string& path, const PngSpec& spec) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, 2, 2, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, 2, 2, kind.bitDepth, kind.colorType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[2] = {{40, 40, 40}, {200, 200, 200}};
         png_set_PLTE(png, info, palette, 2);
-        if (spec.transparentIndex) {
+        if (kind.transparentIndex) {
             png_byte alpha[2] = {255, 0};
             png_set_tRNS(png, info, alpha, 2, nullptr);
         }
@@ -46,17 +46,17 @@ bool writePng(const std::string& path, const PngSpec& spec) {
     png_write_info(png, info);
     const bool light[2][2] = {{false, true}, {true, false}};
     const int channels = png_get_channels(png, info);
-    const int bytes = spec.bitDepth / 8 > 0 ? spec.bitDepth / 8 : 1;
+    const int bytes = kind.bitDepth / 8 > 0 ? kind.bitDepth / 8 : 1;
     for (int y = 0; y < 2; ++y) {
         std::vector<png_byte> row(size_t(2 * channels * bytes), 0);
         for (int x = 0; x < 2; ++x) {
             const int v = light[y][x] ? 200 : 40;
-            if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+            if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
                 row[size_t(x)] = light[y][x] ? 1 : 0;
                 continue;
             }
             for (int c = 0; c < channels; ++c) {
-                const bool isAlpha = (spec.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
+                const bool isAlpha = (kind.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
                 const int value = isAlpha ? 255 : v;
                 if (bytes == 2) {  // big-endian 16-bit: v * 257 keeps the 8-bit value exactly
                     row[size_t((x * channels + c) * 2)] = png_byte(value);
@@ -66,16 +66,16 @@ bool writePng(const std::string& path, const PngSpec& spec) {
                 }
             }
         }
-        if (spec.interlaced) continue;
+        if (kind.interlaced) continue;
         png_write_row(png, row.data());
     }
-    if (spec.interlaced) {
+    if (kind.interlaced) {
         // Interlaced images go through png_write_image with every row at once.
         std::vector<std::vector<png_byte>> rows(2, std::vector<png_byte>(size_t(2 * channels * bytes)));
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 for (int c = 0; c < channels; ++c) {
-                    const bool isAlpha = (spec.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
+                    const bool isAlpha = (kind.colorType & PNG_COLOR_MASK_ALPHA) && c == channels - 1;
                     rows[size_t(y)][size_t(x * channels + c)] = png_byte(isAlpha ? 255 : (light[y][x] ? 200 : 40));
                 }
         png_bytep pointers[2] = {rows[0].data(), rows[1].data()};
@@ -90,7 +90,7 @@ TEST(PngFormats, EveryColourTypeDecodesToTheSamePixels) {
     AutoreleasePool::Scope pool;
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngKind kind;
         bool lightIsTransparent;
     };
     const Case cases[] = {
@@ -106,7 +106,7 @@ TEST(PngFormats, EveryColourTypeDecodesToTheSamePixels) {
     const std::string path = "/tmp/pelmora-png-format-test.png";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writePng(path, c.spec));
+        ASSERT_TRUE(writePng(path, c.kind));
         Image* image = Image::create();
         ASSERT_TRUE(image->initWithFile(path, /*premultiply=*/false));
         ASSERT_EQ(image->getWidth(), 2);
