@@ -324,6 +324,8 @@ void YRScrollLayer::setScrollContentLength(float length) {
     } else {
         contentLengthV_ = length;
     }
+    pageCount_ = countPages(length);
+    updateTrackbarCount();
 }
 
 void YRScrollLayer::setBackground(eng::Node* node, float x, float y) {

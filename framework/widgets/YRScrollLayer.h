@@ -45,9 +45,9 @@ public:
     void resetScrollRectWithBoundingBox();
     void setScrollFirstLastSpace(float first, float last);
     void setLimitScroll(bool on, float before, float after);
-    void setScrollContentLength(float length);  // along the layer's own axis
+    void setScrollContentLength(float length);  // along the layer's own axis; recounts the pages
     void setBackground(eng::Node* node, float x, float y);
-    // Given to every item's setSelectedSpriteSuffix; both are copied.
+    // Given to the items set up from now on (init, insert); both are copied.
     void setSpriteItemSelectedSuffix(const char* suffix, const char* extra);
     void setIsPageScrollAni(bool on);  // off: no drags, and out-of-range pages wrap
     void setFirstPageLoaded(bool loaded) { firstPageLoaded_ = loaded; }

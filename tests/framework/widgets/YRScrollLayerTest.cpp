@@ -378,6 +378,38 @@ TEST_F(ScrollLayers, ATapOnAnItemClicksADragScrolls) {
     }
 }
 
+TEST_F(ScrollLayers, LayerItemsCanBeLimitedToTheirOwnSlot) {
+    struct Case {
+        const char* name;
+        bool limit;
+        size_t clicks;
+    };
+    // Layer items 250 wide in 100 wide slots overlap their neighbours.
+    const Case cases[] = {{"limited: only the slot under the finger", true, 1}, {"unlimited: every overlap", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YRScrollItem::List items;
+        for (int i = 0; i < 4; ++i) {
+            YRLayer* card = YRLayer::create();
+            card->setContentSize(eng::Size(250, 100));
+            card->setPosition(0, 300);
+            items.emplace_back(YRScrollItem::create(card, 100, 100));
+        }
+        YRScrollLayer* layer = YRHScrollLayer::create();
+        ASSERT_TRUE(layer->initWithItems(items, eng::Rect(100, 300, 400, 100), nullptr, false, 255,
+                                         eng::Color3B::White, true, c.limit, true, 0, 0));
+        robot.scene()->addChild(layer);
+        std::vector<int> clicks;
+        layer->setOnItemClick([&](eng::Node* item, YRTouchEvent*) { clicks.push_back(item->getTag()); });
+        robot.tap({330, 350});  // in slot 2
+        EXPECT_EQ(clicks.size(), c.clicks);
+        if (c.limit) {
+            EXPECT_EQ(clicks, std::vector<int>{2});
+        }
+        layer->removeFromParent();
+    }
+}
+
 TEST_F(ScrollLayers, SelectingAnItemShowsItsSuffixAndClearsTheOldOne) {
     ListSpec spec;
     spec.count = 4;
