@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/nodes/BitmapFontData.h"
+
 namespace assetcheck {
 namespace {
 
@@ -72,6 +74,7 @@ public:
         else if (kind == "atlas") checkAtlas(bytes);
         else if (kind == "plist") checkPlist(rules);
         else if (kind == "ttf") checkFont(bytes);
+        else if (kind == "fnt") checkBitmapFont(bytes, rules);
         else if (kind != "file") fail("kind", "the manifest names an unknown kind '" + kind + "'");
     }
 
@@ -344,6 +347,68 @@ private:
         if (b.size() < 12 || !(b.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || b.compare(0, 4, "true") == 0 ||
                                b.compare(0, 4, "OTTO") == 0)) {
             fail("ttf", "not a TrueType or OpenType font");
+        }
+    }
+
+    // A text bitmap font, read by the game's own reader: its pages must be
+    // there, of the size it says, every glyph on its page, and every
+    // character the rule lists present.
+    void checkBitmapFont(const std::string& text, const std::map<std::string, std::string>& rules) {
+        eng::BitmapFontData font;
+        std::string error;
+        if (!eng::parseBitmapFont(text, &font, &error)) {
+            fail("fnt", "the game cannot read it (" + error + ")");
+            return;
+        }
+        std::string folder = name_.substr(0, name_.rfind('/') + 1);
+        std::map<int, std::pair<int, int>> pageSizes;
+        for (const auto& [id, file] : font.pages) {
+            std::string page = lookup_.find(folder + file);
+            int w = 0, h = 0;
+            bool alpha = false;
+            std::vector<uint8_t> rgba;
+            std::string pngError;
+            if (page.empty()) {
+                fail("fnt", "its page " + folder + file + " is missing");
+                continue;
+            }
+            if (!decodePng(page, &w, &h, &alpha, &rgba, &pngError)) {
+                fail("fnt", "its page " + folder + file + " is not a readable PNG");
+                continue;
+            }
+            if ((font.scaleW > 0 && font.scaleW != w) || (font.scaleH > 0 && font.scaleH != h)) {
+                fail("fnt", "says its pages are " + std::to_string(font.scaleW) + "x" + std::to_string(font.scaleH) +
+                                " but " + folder + file + " is " + std::to_string(w) + "x" + std::to_string(h));
+            }
+            pageSizes[id] = {w, h};
+        }
+        std::vector<uint32_t> offPage;
+        for (const auto& [id, g] : font.glyphs) {
+            auto size = pageSizes.find(g.page);
+            if (size == pageSizes.end() || g.width == 0 || g.height == 0) continue;
+            if (g.x < 0 || g.y < 0 || g.x + g.width > size->second.first || g.y + g.height > size->second.second) {
+                offPage.push_back(id);
+            }
+        }
+        if (!offPage.empty()) {
+            std::sort(offPage.begin(), offPage.end());
+            fail("fnt", std::to_string(offPage.size()) + " glyph(s) lie outside their page, the first is " +
+                            std::to_string(offPage.front()));
+        }
+        auto chars = rules.find("chars");
+        if (chars != rules.end()) {
+            const std::string& range = chars->second;
+            size_t dash = range.find('-');
+            long first = std::atol(range.substr(0, dash).c_str());
+            long last = dash == std::string::npos ? first : std::atol(range.substr(dash + 1).c_str());
+            std::vector<long> missing;
+            for (long cp = first; cp <= last; ++cp) {
+                if (!font.glyphs.count(static_cast<uint32_t>(cp))) missing.push_back(cp);
+            }
+            if (!missing.empty()) {
+                fail("chars", std::to_string(missing.size()) + " character(s) of " + range + " are missing, the first is " +
+                                  std::to_string(missing.front()));
+            }
         }
     }
 

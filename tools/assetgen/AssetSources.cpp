@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BitmapFontRecipe.h"
 #include "ImageRecipe.h"
 #include "Pack.h"
 #include "Palette.h"
@@ -41,12 +42,18 @@ std::string imageRules(const ImageRecipe& r) {
 }
 
 // Fonts and their licence come from the system's font package: the labels
-// are drawn with the same files the pack ships.
-void copyFonts(const std::string& listPath, Fonts* fonts, Pack* pack) {
+// are drawn with the same files the pack ships. Bitmap fonts are drawn from
+// them once both are loaded.
+void copyFonts(const std::string& listPath, const Palette& palette, Fonts* fonts, Pack* pack) {
     std::string regular, bold;
+    std::vector<BitmapFontRecipe> bitmaps;
     for (const SourceLine& line : readSourceLines(listPath)) {
-        Fields f(line, 1);
         const std::string& kind = line.words[0];
+        if (kind == "bitmap") {
+            bitmaps.push_back(parseBitmapFontLine(line, palette));
+            continue;
+        }
+        Fields f(line, 1);
         std::string name, from;
         if (kind == "font") {
             std::string role = f.word(0);
@@ -59,7 +66,8 @@ void copyFonts(const std::string& listPath, Fonts* fonts, Pack* pack) {
             name = f.word(0);
             from = f.word(1);
         } else {
-            line.fail("a font line is 'font regular|bold <pack name> <file>' or 'file <pack name> <file>'");
+            line.fail("a font line is 'font regular|bold <pack name> <file>', 'file <pack name> <file>' or "
+                      "'bitmap <pack name>.fnt regular|bold [settings]'");
         }
         f.finish();
         std::string bytes;
@@ -69,6 +77,7 @@ void copyFonts(const std::string& listPath, Fonts* fonts, Pack* pack) {
     }
     if (regular.empty() || bold.empty()) throw SourceError(listPath + ": name a regular and a bold font");
     if (!fonts->load(regular, bold)) throw SourceError(listPath + ": FreeType cannot open the fonts");
+    for (const BitmapFontRecipe& recipe : bitmaps) makeBitmapFont(recipe, *fonts, pack);
 }
 
 // Every file outside the generator's own source folders (hand-written
@@ -108,7 +117,7 @@ bool generatePack(const GenerateOptions& options) {
         Palette palette;
         palette.load(options.source + "/palette.txt");
         Fonts fonts;
-        copyFonts(options.source + "/fonts/fonts.txt", &fonts, &pack);
+        copyFonts(options.source + "/fonts/fonts.txt", palette, &fonts, &pack);
 
         ImagePainter painter(palette, fonts);
         std::vector<ImageRecipe> images;

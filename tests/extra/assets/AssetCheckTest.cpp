@@ -77,6 +77,15 @@ const char* kParticle =
     "<key>maxParticles</key><integer>10</integer><key>particleLifespan</key><real>1</real>"
     "<key>textureFileName</key><string>spark.png</string></dict></plist>";
 
+// Three letters on a 64 x 32 page.
+const char* kBitmapFont =
+    "info face=\"Test\" size=16\ncommon lineHeight=20 base=16 scaleW=64 scaleH=32 pages=1\n"
+    "page id=0 file=\"title.png\"\nchars count=3\n"
+    "char id=65 x=0 y=0 width=12 height=16 xoffset=0 yoffset=2 xadvance=12 page=0\n"
+    "char id=66 x=14 y=0 width=12 height=16 xoffset=0 yoffset=2 xadvance=12 page=0\n"
+    "char id=67 x=28 y=0 width=12 height=16 xoffset=0 yoffset=2 xadvance=12 page=0\n"
+    "kernings count=1\nkerning first=65 second=66 amount=-1\n";
+
 class AssetCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +106,9 @@ protected:
                   "skel/hero.png png size=64x32 alpha\n"
                   "particles/spark.plist plist particle\n"
                   "particles/spark.png png size=8x8 alpha\n"
-                  "layout/home.json json\n");
+                  "layout/home.json json\n"
+                  "font/title.fnt fnt chars=65-67\n"
+                  "font/title.png png size=64x32 alpha\n");
         writePng(pack_ / "button/menu.png", 100, 100, 1, 0.6, 0.2, 0.9);
         writePng(pack_ / "snapshotEffect.png", 4, 4, 1, 1, 1, 1, CAIRO_FORMAT_RGB24);
         writeText(pack_ / "sound/pop.mp3", mp3Frames(3));
@@ -108,6 +119,8 @@ protected:
         writeText(pack_ / "particles/spark.plist", kParticle);
         writePng(pack_ / "particles/spark.png", 8, 8, 1, 1, 1, 0.5);
         writeText(pack_ / "layout/home.json", "{\"widgetTree\":{}}");
+        writeText(pack_ / "font/title.fnt", kBitmapFont);
+        writePng(pack_ / "font/title.png", 64, 32, 1, 1, 1, 0.5);
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -118,7 +131,7 @@ protected:
 
 TEST_F(AssetCheckTest, TheUntouchedPackPasses) {
     assetcheck::CheckReport report = check();
-    EXPECT_EQ(report.checked, 10u);
+    EXPECT_EQ(report.checked, 12u);
     for (const auto& p : report.problems) ADD_FAILURE() << p.file << ": " << p.rule << ": " << p.detail;
 }
 
@@ -174,6 +187,31 @@ TEST_F(AssetCheckTest, EachBrokenReplacementIsNamedWithItsRule) {
          "particles/spark.plist", "plist"},
         {"layout with a syntax error", [](const fs::path& o) { writeText(o / "layout/home.json", "{\"a\":}"); },
          "layout/home.json", "json"},
+        {"bitmap font without its common line", [](const fs::path& o) {
+             std::string text = kBitmapFont;
+             text.erase(text.find("common"), text.find("page id") - text.find("common"));
+             writeText(o / "font/title.fnt", text); },
+         "font/title.fnt", "fnt"},
+        {"bitmap font naming another page", [](const fs::path& o) {
+             std::string text = kBitmapFont;
+             text.replace(text.find("title.png"), 9, "titel.png");
+             writeText(o / "font/title.fnt", text); },
+         "font/title.fnt", "fnt"},
+        {"bitmap font glyph off its page", [](const fs::path& o) {
+             std::string text = kBitmapFont;
+             text.replace(text.find("x=28 y=0"), 8, "x=56 y=0");
+             writeText(o / "font/title.fnt", text); },
+         "font/title.fnt", "fnt"},
+        {"bitmap font that lies about its page size", [](const fs::path& o) {
+             std::string text = kBitmapFont;
+             text.replace(text.find("scaleW=64"), 9, "scaleW=99");
+             writeText(o / "font/title.fnt", text); },
+         "font/title.fnt", "fnt"},
+        {"bitmap font without a letter the game writes", [](const fs::path& o) {
+             std::string text = kBitmapFont;
+             text.erase(text.find("char id=66"), text.find("char id=67") - text.find("char id=66"));
+             writeText(o / "font/title.fnt", text); },
+         "font/title.fnt", "chars"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

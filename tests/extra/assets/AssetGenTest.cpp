@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "AssetSources.h"
+#include "BitmapFontRecipe.h"
 #include "ImageRecipe.h"
 #include "Pack.h"
 #include "PackCheck.h"
@@ -76,6 +79,10 @@ std::string compileSource(const std::string& kind, const fs::path& path, const P
         } else if (kind == "particle") {
             std::string texture;
             compileParticle(path.string(), palette, pack, &texture);
+        } else if (kind == "font") {
+            for (const SourceLine& line : readSourceLines(path.string())) {
+                makeBitmapFont(parseBitmapFontLine(line, palette), fonts, pack);
+            }
         }
     } catch (const SourceError& e) {
         return e.what();
@@ -117,6 +124,12 @@ TEST_F(AssetGenTest, ASourceMistakeNamesItsFileAndLine) {
          "'H4' is not a note"},
         {"emitter setting that does not exist", "particle", "particle p/a.plist\ntexture p/a.png\nspeeed 10\n", 3,
          "'speeed' is not an emitter setting"},
+        {"bitmap font not named .fnt", "font", "bitmap fonts/title.png bold\n", 1, "ends in .fnt"},
+        {"bitmap font of an unknown weight", "font", "bitmap fonts/title.fnt heavy\n", 1, "'regular' or the 'bold'"},
+        {"bitmap font with a misspelt setting", "font", "bitmap fonts/title.fnt bold sise=40\n", 1,
+         "unknown setting 'sise'"},
+        {"bitmap font too big for its page", "font", "bitmap fonts/title.fnt bold size=200 pageWidth=64\n", 1,
+         "wider than the page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +167,55 @@ TEST_F(AssetGenTest, NoBlackPicturesKeepNoPureBlackPixel) {
     }
     cairo_surface_destroy(s);
     EXPECT_EQ(blacks, 0);
+}
+
+// Every glyph's cell must hold all of its letter, outline and glow (a clipped
+// ring shows as a hard edge on screen): the cell's border stays clear while
+// its inside is drawn.
+TEST_F(AssetGenTest, EveryBitmapGlyphFitsItsCell) {
+    struct Case {
+        const char* what;
+        const char* recipe;
+    };
+    const Case cases[] = {
+        {"plain letters", "bitmap t.fnt regular size=24 width=0"},
+        {"outline and glow", "bitmap t.fnt bold size=40 outline=ink width=4 glow=ink/0.5 glowWidth=5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SourceLine> lines = splitSourceText(c.recipe, "t.txt");
+        BitmapFontFiles files = renderBitmapFont(parseBitmapFontLine(lines[0], palette_), fonts_);
+        writeText(root_ / "page.png", files.png);
+        cairo_surface_t* page = cairo_image_surface_create_from_png((root_ / "page.png").c_str());
+        ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_width(page), files.pageWidth);
+        const unsigned char* data = cairo_image_surface_get_data(page);
+        const int stride = cairo_image_surface_get_stride(page);
+        auto alpha = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24; };
+        int glyphs = 0;
+        std::istringstream in(files.fnt);
+        std::string row;
+        while (std::getline(in, row)) {
+            int id = 0, x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(row.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h) != 5) continue;
+            ++glyphs;
+            if (w == 0) continue;
+            SCOPED_TRACE("character " + std::to_string(id));
+            int border = 0, inside = 0;
+            for (int py = y; py < y + h; ++py) {
+                for (int px = x; px < x + w; ++px) {
+                    bool edge = px == x || py == y || px == x + w - 1 || py == y + h - 1;
+                    if (alpha(px, py) == 0) continue;
+                    if (edge) ++border;
+                    else ++inside;
+                }
+            }
+            EXPECT_EQ(border, 0);
+            EXPECT_GT(inside, 0);
+        }
+        EXPECT_EQ(glyphs, 95);
+        cairo_surface_destroy(page);
+    }
 }
 
 TEST_F(AssetGenTest, TheSameSourcesGiveTheSameBytes) {
