@@ -117,6 +117,7 @@ TEST(SoundCatalogue, AskingForAMissingKeyLeavesNothingBehind) {
 }
 
 TEST(SoundCatalogue, FirstDefinitionOfAKeyWins) {
+    SoundCatalogue::size();  // built, as on any first use
     auto again = std::make_unique<SoundTemplate>();
     again->key = "General:change";
     again->files = "sound/other.mp3";
