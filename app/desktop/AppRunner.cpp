@@ -15,6 +15,7 @@
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/render/RenderShutdown.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -91,18 +92,6 @@ void setUpFiles(const AppOptions& options) {
     if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
 }
 
-// Everything that holds GL objects goes before the context does.
-void tearDown() {
-    eng::Director* director = eng::Director::getInstance();
-    director->reset();
-    director->setSceneRenderer(nullptr);
-    eng::AutoreleasePool::current().drain();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::AutoreleasePool::current().drain();
-    eng::ProgramCache::destroyInstance();
-    eng::Renderer::destroyInstance();
-}
 
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
                 const AppHooks& hooks) {
@@ -207,7 +196,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     eng::Scene* scene = factory ? factory() : nullptr;
     if (!scene) {
         eng::logError(kTag, "the %s scene could not be made", options.showcase ? "showcase" : "first");
-        tearDown();
+        eng::shutDownRendering();
         return 1;
     }
     director->runWithScene(scene);
@@ -216,7 +205,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     ShotList shots(options);
     const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
-    tearDown();
+    eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }
 

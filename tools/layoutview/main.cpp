@@ -17,6 +17,7 @@
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
+#include "engine/render/RenderShutdown.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -57,18 +58,6 @@ bool parseArgs(int argc, char** argv, Options* o) {
     return !o->file.empty() && !o->out.empty() && o->time >= 0.0f;
 }
 
-// Everything holding GL objects goes before the context does.
-void tearDown() {
-    eng::Director* director = eng::Director::getInstance();
-    director->reset();
-    director->setSceneRenderer(nullptr);
-    eng::AutoreleasePool::current().drain();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::AutoreleasePool::current().drain();
-    eng::ProgramCache::destroyInstance();
-    eng::Renderer::destroyInstance();
-}
 
 }  // namespace
 
@@ -100,7 +89,7 @@ int main(int argc, char** argv) {
     YRLayerJson1x* layout = YRLayerJson1x::create(o.file.c_str());
     if (!layout) {
         std::fprintf(stderr, "layoutview: cannot build %s\n", o.file.c_str());
-        tearDown();
+        eng::shutDownRendering();
         return 1;
     }
     eng::Scene* scene = eng::Scene::create();
@@ -130,6 +119,6 @@ int main(int argc, char** argv) {
                     renderer.getLastDrawCalls(), o.out.c_str());
     }
     image.reset();
-    tearDown();
+    eng::shutDownRendering();
     return status;
 }
