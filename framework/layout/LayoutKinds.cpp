@@ -1,22 +1,41 @@
 // Skeletons and scroll lists in layouts.
 #include "framework/layout/LayoutKinds.h"
 
-#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
+#include "framework/animation/YRSkeletonAnimation.h"
+#include "framework/animation/YRSkeletonDataCache.h"
 #include "framework/widgets/YRHScrollLayer.h"
 #include "framework/widgets/YRScrollLayer.h"
 #include "framework/widgets/YRVScrollLayer.h"
 
 namespace layout_kinds {
 
-eng::Node* createSkeleton(const char* skeletonFile, const char* /*atlasFile*/) {
-    eng::logWarn("YRUtils", "%s: %s %s", "layout", "skeleton widgets are not available yet:",
-                 skeletonFile ? skeletonFile : "");
-    return nullptr;
+eng::Node* createSkeleton(const char* skeletonFile, const char* atlasFile) {
+    if (!skeletonFile || !atlasFile) return nullptr;
+    YRSkeletonAnimation* skeleton = nullptr;
+    if (YRSkeletonData* data = YRSkeletonDataCache::getInstance()->getSkeletonData(skeletonFile)) {
+        skeleton = YRSkeletonAnimation::createWithData(data);
+        if (skeleton) {
+            skeleton->setSkeletonDataFile(skeletonFile);
+            skeleton->setAtlasFile(atlasFile);
+        }
+    } else {
+        skeleton = YRSkeletonAnimation::createWithFile(skeletonFile, atlasFile, 1.0f);
+    }
+    return skeleton;  // null, with the reader's log line, for a broken skeleton
 }
-void setSkeletonSkin(eng::Node*, const std::string&) {}
-void playSkeletonAnimation(eng::Node*, const std::string&, bool) {}
-void setSkeletonTouchSize(eng::Node*, const eng::Size&) {}
+
+void setSkeletonSkin(eng::Node* node, const std::string& skin) {
+    if (auto* skeleton = dynamic_cast<YRSkeletonAnimation*>(node)) skeleton->setSkin(skin);
+}
+
+void playSkeletonAnimation(eng::Node* node, const std::string& animation, bool loop) {
+    if (auto* skeleton = dynamic_cast<YRSkeletonAnimation*>(node)) skeleton->playAnimation(animation, loop);
+}
+
+void setSkeletonTouchSize(eng::Node* node, const eng::Size& size) {
+    if (auto* skeleton = dynamic_cast<YRSkeletonAnimation*>(node)) skeleton->setTouchAbleSize(size);
+}
 
 eng::Node* createScrollLayer(bool horizontal) {
     if (horizontal) return YRHScrollLayer::create();

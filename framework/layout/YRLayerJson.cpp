@@ -4,6 +4,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
+#include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/layout/YRLayerJson1x.h"
 #include "framework/nodes/YRButton.h"
@@ -84,6 +85,9 @@ eng::Label* YRLayerJson::getSubLabel(const std::string& name) const {
 }
 eng::ParticleSystem* YRLayerJson::getSubParticle(const std::string& name) const {
     return dynamic_cast<eng::ParticleSystem*>(getSubNode(name));
+}
+YRSkeletonAnimation* YRLayerJson::getSubSkeleton(const std::string& name) const {
+    return dynamic_cast<YRSkeletonAnimation*>(getSubNode(name));
 }
 YRScrollLayer* YRLayerJson::getSubScrollLayer(const std::string& name) const {
     return dynamic_cast<YRScrollLayer*>(getSubNode(name));
