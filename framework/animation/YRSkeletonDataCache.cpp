@@ -22,7 +22,11 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 YRSkeletonDataCache* YRSkeletonDataCache::getInstance() {
-    static YRSkeletonDataCache* instance = new YRSkeletonDataCache();
+    static YRSkeletonDataCache* instance = [] {
+        // Atlases read anywhere else (the layout reader, tools) see named slot textures too.
+        eng::skel::ImageAtlas::setDefaultTextureHook(YRSkeletonAnimation::atlasTextureHook());
+        return new YRSkeletonDataCache();
+    }();
     return instance;
 }
 
