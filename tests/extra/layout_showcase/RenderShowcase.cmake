@@ -1,6 +1,6 @@
 # Renders LAYOUT as it stands and at a moment of each of ANIMATIONS; fails
-# when layoutview fails, writes no picture or an empty one, or logs a file it
-# could not find or an error.
+# when layoutview fails, writes no picture or an empty one, or logs a warning
+# or an error (a file it could not find, a font or skeleton it could not read).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 string(REPLACE "," ";" animations "${ANIMATIONS}")
@@ -31,8 +31,8 @@ foreach(run IN LISTS runs)
     if(size EQUAL 0)
         message(FATAL_ERROR "${run}: layoutview wrote an empty picture")
     endif()
-    if(output MATCHES "not found|is missing|\\[error\\]")
-        message(FATAL_ERROR "${run}: the layout names something the pack lacks:\n${output}")
+    if(output MATCHES "\\[(warn|error)\\]")
+        message(FATAL_ERROR "${run}: building the layout went wrong:\n${output}")
     endif()
 endforeach()
 message(STATUS "rendered ${runs} into ${WORK}")
