@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace eng::skel {
 namespace {
@@ -337,13 +337,8 @@ bool readSkeletonFile(const std::string& path, std::string* text) {
         reader = readerStorage();
     }
     if (reader) return reader(path, text);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    *text = buffer.str();
-    return true;
+    // The game's search roots (override folder, pack, ...) and its data reader.
+    return FileUtils::getInstance()->getStringFromFile(path, text);
 }
 
 }  // namespace eng::skel

@@ -90,10 +90,11 @@ private:
     AtlasTextureHook hook_;
 };
 
-// Every file this library reads goes through one function, so the game can
-// route reads through its search paths and unscrambling layer.
+// Every file this library reads goes through one function: by default the
+// engine's FileUtils (search roots, override folder, data reader); tools and
+// tests may put their own in.
 using SkeletonFileReader = std::function<bool(const std::string& path, std::string* text)>;
-void setSkeletonFileReader(SkeletonFileReader reader);  // empty: plain file reads
+void setSkeletonFileReader(SkeletonFileReader reader);  // empty: FileUtils
 bool readSkeletonFile(const std::string& path, std::string* text);
 
 }  // namespace eng::skel
