@@ -74,10 +74,12 @@ bool parseArgs(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parseArgs(argc, argv, &o)) return usage();
-    // Absolute, so the page images are found beside the atlas and not in the resource pack.
+    // Files found from here are made absolute (their page images beside them);
+    // other names are looked up in the resource pack, as the game does.
     std::error_code ignored;
-    o.json = std::filesystem::absolute(o.json, ignored).string();
-    o.atlas = std::filesystem::absolute(o.atlas, ignored).string();
+    for (std::string* path : {&o.json, &o.atlas}) {
+        if (std::filesystem::exists(*path, ignored)) *path = std::filesystem::absolute(*path, ignored).string();
+    }
 
     eng::ContextAttributes attributes;
     attributes.width = o.width;
