@@ -75,7 +75,9 @@ std::shared_ptr<FontFreeType> get(const std::string& fontFile) {
     if (!fontFile.empty() && looksLikeFontFile(fontFile)) face = readFace(fontFile);
     cache[fontFile] = face;  // a miss is remembered too, so it logs once
     if (face) return face;
-    if (!fontFile.empty()) {
+    // A system font name ("sans", "Arial") is drawn with the shipped font by
+    // design; only a named file that cannot be read is worth a line.
+    if (looksLikeFontFile(fontFile)) {
         logInfo(kTag, "font '%s' is not a font file we have; using the default font", fontFile.c_str());
     }
     return getDefault();
