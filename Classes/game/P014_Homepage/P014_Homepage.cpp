@@ -2,7 +2,9 @@
 
 #include "Classes/common/PLoader.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/LayerGradient.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -35,5 +37,14 @@ bool P014_Homepage::init() {
     auto* sand = eng::LayerColor::create(eng::Color4B(245, 220, 150, 255), size.width,
                                          size.height * 0.2f);
     addChild(sand);
+    // The game's icon and name, so the stand-in greets the player.
+    if (eng::Sprite* icon = eng::Sprite::create("appIcon.png")) {
+        icon->setPosition(size.width * 0.5f, size.height * 0.58f);
+        addChild(icon);
+    }
+    if (eng::Label* title = eng::Label::createWithBMFont("fonts/pelmora_title.fnt", "Pelmora")) {
+        title->setPosition(size.width * 0.5f, size.height * 0.82f);
+        addChild(title);
+    }
     return true;
 }
