@@ -99,6 +99,18 @@ bool keysSlot(const std::vector<Timeline>& timelines, int slot) {
     return false;
 }
 
+void applyIkTimeline(const IkTimeline& tl, Rig& rig, float time, float alpha) {
+    const int i = keyBefore(tl.times, time);
+    if (i < 0) return;
+    float mix = tl.mixes[static_cast<size_t>(i)];
+    if (i + 1 < static_cast<int>(tl.times.size())) {
+        mix += (tl.mixes[static_cast<size_t>(i) + 1] - mix) * fractionBetween(tl.times, tl.curves, i, time);
+    }
+    RigIk& ik = rig.iks()[static_cast<size_t>(tl.constraint)];
+    ik.mix += (mix - ik.mix) * alpha;
+    if (alpha > 0) ik.bendPositive = tl.bendPositive[static_cast<size_t>(i)];
+}
+
 }  // namespace
 
 void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig, float alpha) {
@@ -132,6 +144,14 @@ void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig,
         s = Color4F(s.r + (c.r - s.r) * alpha, s.g + (c.g - s.g) * alpha, s.b + (c.b - s.b) * alpha,
                     s.a + (c.a - s.a) * alpha);
     }
+    for (const IkTimeline& tl : from.iks) {
+        bool keyed = false;
+        for (const IkTimeline& other : to.iks) keyed = keyed || other.constraint == tl.constraint;
+        if (keyed) continue;
+        RigIk& ik = rig.iks()[static_cast<size_t>(tl.constraint)];
+        ik.mix += (ik.data->mix - ik.mix) * alpha;
+        if (alpha >= 1.0f) ik.bendPositive = ik.data->bendPositive;
+    }
     if (alpha < 1.0f) return;
     for (const AttachmentTimeline& tl : from.attachments) {
         if (keysSlot(to.attachments, tl.slot)) continue;
@@ -146,6 +166,7 @@ void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig,
 void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha) {
     for (const BoneTimeline& tl : clip.bones) applyBoneTimeline(tl, rig, time, alpha);
     for (const ColorTimeline& tl : clip.colors) applyColorTimeline(tl, rig, time, alpha);
+    for (const IkTimeline& tl : clip.iks) applyIkTimeline(tl, rig, time, alpha);
     if (alpha <= 0.0f) return;  // attachments and draw order cannot blend: a faded-out entry leaves them
     for (const AttachmentTimeline& tl : clip.attachments) {
         const int i = keyBefore(tl.times, time);

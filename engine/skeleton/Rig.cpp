@@ -37,6 +37,8 @@ Rig::Rig(const RigData& data) : data_(&data) {
         const int parent = data.bones[i].parent;
         bones_[i].parent = parent >= 0 ? &bones_[static_cast<size_t>(parent)] : nullptr;
     }
+    iks_.resize(data.ikConstraints.size());
+    for (size_t i = 0; i < iks_.size(); ++i) iks_[i].data = &data.ikConstraints[i];
     slots_.resize(data.slots.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
         slots_[i].data = &data.slots[i];
@@ -45,60 +47,141 @@ Rig::Rig(const RigData& data) : data_(&data) {
     setToSetupPose();
 }
 
-void Rig::updateWorldTransform() {
+void Rig::parentMatrix(const RigBone& bone, float m[4]) const {
+    const float sx = (flipX ? -1.0f : 1.0f) * scaleX;
+    const float sy = (flipY ? -1.0f : 1.0f) * scaleY;
+    const RigBone* p = bone.parent;
+    if (!p || bone.data->inherit == BoneInherit::OnlyTranslation) {
+        m[0] = sx, m[1] = 0, m[2] = 0, m[3] = sy;
+        return;
+    }
+    float pa = p->a, pb = p->b, pc = p->c, pd = p->d;
+    switch (bone.data->inherit) {
+        case BoneInherit::Normal:
+        case BoneInherit::OnlyTranslation:
+            break;
+        case BoneInherit::NoRotationOrReflection: {
+            const float lengthX = std::sqrt(pa * pa + pc * pc);
+            const float det = std::fabs(pa * pd - pb * pc);
+            const float lengthY = lengthX > 1e-6f ? det / lengthX : 0.0f;
+            pa = (sx < 0 ? -1.0f : 1.0f) * lengthX, pb = 0, pc = 0, pd = (sy < 0 ? -1.0f : 1.0f) * lengthY;
+            break;
+        }
+        case BoneInherit::NoScale:
+        case BoneInherit::NoScaleOrReflection: {
+            const float length = std::sqrt(pa * pa + pc * pc);
+            const float cosR = length > 1e-6f ? pa / length : 1.0f;
+            const float sinR = length > 1e-6f ? pc / length : 0.0f;
+            const bool reflected = pa * pd - pb * pc < 0;
+            const float keepReflection = bone.data->inherit == BoneInherit::NoScale && reflected ? -1.0f : 1.0f;
+            pa = cosR, pc = sinR;
+            pb = -sinR * keepReflection, pd = cosR * keepReflection;
+            break;
+        }
+    }
+    m[0] = pa, m[1] = pb, m[2] = pc, m[3] = pd;
+}
+
+void Rig::computeWorld(size_t firstBone) {
     const float sx = (flipX ? -1.0f : 1.0f) * scaleX;
     const float sy = (flipY ? -1.0f : 1.0f) * scaleY;
     // Bones come parents first, so one pass in order is enough.
-    for (RigBone& bone : bones_) {
-        const float rx = (bone.rotation + bone.shearX) * kRadians;
-        const float ry = (bone.rotation + 90 + bone.shearY) * kRadians;
+    for (size_t i = firstBone; i < bones_.size(); ++i) {
+        RigBone& bone = bones_[i];
+        const float rotation = applied_[i];
+        const float rx = (rotation + bone.shearX) * kRadians;
+        const float ry = (rotation + 90 + bone.shearY) * kRadians;
         const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
         const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
-        const RigBone* p = bone.parent;
-        if (!p) {
-            bone.a = sx * la;
-            bone.b = sx * lb;
-            bone.c = sy * lc;
-            bone.d = sy * ld;
+        if (const RigBone* p = bone.parent) {
+            bone.worldX = p->a * bone.x + p->b * bone.y + p->worldX;
+            bone.worldY = p->c * bone.x + p->d * bone.y + p->worldY;
+        } else {
             bone.worldX = sx * bone.x + x;
             bone.worldY = sy * bone.y + y;
-            continue;
         }
-        bone.worldX = p->a * bone.x + p->b * bone.y + p->worldX;
-        bone.worldY = p->c * bone.x + p->d * bone.y + p->worldY;
-        // The part of the parent's transform this bone takes on.
-        float pa = p->a, pb = p->b, pc = p->c, pd = p->d;
-        switch (bone.data->inherit) {
-            case BoneInherit::Normal:
-                break;
-            case BoneInherit::OnlyTranslation:
-                pa = sx, pb = 0, pc = 0, pd = sy;
-                break;
-            case BoneInherit::NoRotationOrReflection: {
-                const float scaleX = std::sqrt(pa * pa + pc * pc);
-                const float det = std::fabs(pa * pd - pb * pc);
-                const float scaleY = scaleX > 1e-6f ? det / scaleX : 0.0f;
-                pa = (sx < 0 ? -1.0f : 1.0f) * scaleX, pb = 0, pc = 0, pd = (sy < 0 ? -1.0f : 1.0f) * scaleY;
-                break;
-            }
-            case BoneInherit::NoScale:
-            case BoneInherit::NoScaleOrReflection: {
-                const float length = std::sqrt(pa * pa + pc * pc);
-                const float cosR = length > 1e-6f ? pa / length : 1.0f;
-                const float sinR = length > 1e-6f ? pc / length : 0.0f;
-                const bool reflected = pa * pd - pb * pc < 0;
-                const float keepReflection =
-                    bone.data->inherit == BoneInherit::NoScale && reflected ? -1.0f : 1.0f;
-                pa = cosR, pc = sinR;
-                pb = -sinR * keepReflection, pd = cosR * keepReflection;
-                break;
-            }
-        }
-        bone.a = pa * la + pb * lc;
-        bone.b = pa * lb + pb * ld;
-        bone.c = pc * la + pd * lc;
-        bone.d = pc * lb + pd * ld;
+        float m[4];
+        parentMatrix(bone, m);
+        bone.a = m[0] * la + m[1] * lc;
+        bone.b = m[0] * lb + m[1] * ld;
+        bone.c = m[2] * la + m[3] * lc;
+        bone.d = m[2] * lb + m[3] * ld;
     }
+}
+
+void Rig::updateWorldTransform() {
+    applied_.resize(bones_.size());
+    for (size_t i = 0; i < bones_.size(); ++i) applied_[i] = bones_[i].rotation;
+    computeWorld(0);
+    for (const RigIk& ik : iks_) {
+        if (ik.mix == 0.0f) continue;
+        solveIk(ik);
+        computeWorld(static_cast<size_t>(ik.data->bones[0]));
+    }
+}
+
+// The local rotation that points the bone's x axis along a world direction.
+float Rig::localRotationFor(const RigBone& bone, float worldDegrees) const {
+    float m[4];
+    parentMatrix(bone, m);
+    const float det = m[0] * m[3] - m[1] * m[2];
+    if (det == 0) return bone.rotation;
+    const float wx = std::cos(worldDegrees * kRadians), wy = std::sin(worldDegrees * kRadians);
+    const float lx = (wx * m[3] - wy * m[1]) / det, ly = (wy * m[0] - wx * m[2]) / det;
+    float rotation = std::atan2(ly, lx) / kRadians - bone.shearX;
+    if (bone.scaleX < 0) rotation += 180;
+    return rotation;
+}
+
+namespace {
+float wrap180(float degrees) {
+    float r = std::fmod(degrees + 180.0f, 360.0f);
+    if (r < 0) r += 360.0f;
+    return r - 180.0f;
+}
+float directionDegrees(float fromX, float fromY, float toX, float toY) {
+    return std::atan2(toY - fromY, toX - fromX) / kRadians;
+}
+}  // namespace
+
+void Rig::solveIk(const RigIk& ik) {
+    const RigBone& target = bones_[static_cast<size_t>(ik.data->target)];
+    const float tx = target.worldX, ty = target.worldY;
+    const size_t first = static_cast<size_t>(ik.data->bones[0]);
+    RigBone& parent = bones_[first];
+    if (ik.data->bones.size() == 1) {
+        const float wanted = localRotationFor(parent, directionDegrees(parent.worldX, parent.worldY, tx, ty));
+        applied_[first] = parent.rotation + wrap180(wanted - parent.rotation) * ik.mix;
+        return;
+    }
+    // Two bones: the triangle parent origin - joint - target, by the law of cosines.
+    const size_t second = static_cast<size_t>(ik.data->bones[1]);
+    RigBone& child = bones_[second];
+    const Vec2 joint(child.worldX, child.worldY);
+    const Vec2 tip = child.localToWorld({child.data->length, 0});
+    const float upper = Vec2(joint.x - parent.worldX, joint.y - parent.worldY).length();
+    const float lower = (tip - joint).length();
+    if (upper < 1e-4f) return;
+    const float reach = Vec2(tx - parent.worldX, ty - parent.worldY).length();
+    const float d = std::clamp(reach, std::fabs(upper - lower), upper + lower);
+    float cosine = d > 1e-4f ? (upper * upper + d * d - lower * lower) / (2 * upper * d) : 1.0f;
+    cosine = std::clamp(cosine, -1.0f, 1.0f);
+    const float opening = std::acos(cosine) / kRadians;
+    const float bend = ik.bendPositive ? 1.0f : -1.0f;
+    // Bending counter-clockwise at the joint puts the joint clockwise of the target line.
+    const float upperDirection = directionDegrees(parent.worldX, parent.worldY, tx, ty) - bend * opening;
+    // The joint need not lie on the parent's x axis.
+    const float jointOffset = directionDegrees(parent.worldX, parent.worldY, joint.x, joint.y) - parent.worldRotationX();
+    const float wantedParent = localRotationFor(parent, upperDirection - jointOffset);
+    applied_[first] = parent.rotation + wrap180(wantedParent - parent.rotation) * ik.mix;
+    computeWorld(first);
+    const float wantedChild = localRotationFor(child, directionDegrees(child.worldX, child.worldY, tx, ty));
+    applied_[second] = child.rotation + wrap180(wantedChild - child.rotation) * ik.mix;
+}
+
+RigIk* Rig::findIk(const std::string& name) {
+    const int index = data_->findIk(name);
+    return index < 0 ? nullptr : &iks_[static_cast<size_t>(index)];
 }
 
 void Rig::setToSetupPose() {
@@ -108,6 +191,10 @@ void Rig::setToSetupPose() {
 
 void Rig::setBonesToSetupPose() {
     for (RigBone& bone : bones_) bone.setToSetupPose();
+    for (RigIk& ik : iks_) {
+        ik.mix = ik.data->mix;
+        ik.bendPositive = ik.data->bendPositive;
+    }
 }
 
 void Rig::setSlotsToSetupPose() {

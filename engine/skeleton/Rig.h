@@ -35,6 +35,13 @@ struct RigSlot {
     const Attachment* attachment = nullptr;
 };
 
+// An inverse-kinematics constraint's live values (animations key them).
+struct RigIk {
+    const IkSetup* data = nullptr;
+    float mix = 1;
+    bool bendPositive = true;
+};
+
 // One live instance of shared skeleton data. The data must outlive it.
 class Rig {
 public:
@@ -44,7 +51,9 @@ public:
 
     const RigData& data() const { return *data_; }
 
-    // Computes every bone's world transform from the local poses, parents first.
+    // Computes every bone's world transform from the local poses, parents
+    // first, then turns the chains of the IK constraints towards their targets
+    // (in the world transforms only: local poses stay as animated).
     void updateWorldTransform();
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -57,6 +66,8 @@ public:
     std::vector<RigSlot>& slots() { return slots_; }
     const std::vector<RigSlot>& slots() const { return slots_; }
     RigBone* rootBone() { return bones_.empty() ? nullptr : &bones_[0]; }
+    std::vector<RigIk>& iks() { return iks_; }
+    RigIk* findIk(const std::string& name);
     // Back to front.
     std::vector<RigSlot*>& drawOrder() { return drawOrder_; }
     const std::vector<RigSlot*>& drawOrder() const { return drawOrder_; }
@@ -88,8 +99,15 @@ public:
     Color4F color;
 
 private:
+    void computeWorld(size_t firstBone);
+    void parentMatrix(const RigBone& bone, float m[4]) const;  // what the bone takes from its parent
+    float localRotationFor(const RigBone& bone, float worldDegrees) const;
+    void solveIk(const RigIk& ik);
+
     const RigData* data_;
     std::vector<RigBone> bones_;
+    std::vector<RigIk> iks_;
+    std::vector<float> applied_;  // rotation each bone is drawn with (IK may turn it)
     std::vector<RigSlot> slots_;
     std::vector<RigSlot*> drawOrder_;
     const Skin* skin_ = nullptr;

@@ -123,4 +123,11 @@ const AnimationClip* RigData::findAnimation(const std::string& name) const {
     return nullptr;
 }
 
+int RigData::findIk(const std::string& name) const {
+    for (size_t i = 0; i < ikConstraints.size(); ++i) {
+        if (ikConstraints[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace eng::skel

@@ -111,6 +111,16 @@ struct Skin {
     const Attachment* find(int slot, const std::string& attachmentName) const;
 };
 
+// Turns one bone, or a parent and child, so the chain's end reaches the target bone.
+struct IkSetup {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a parent and its child
+    int target = 0;
+    float mix = 1;            // 0: pose as animated, 1: fully solved
+    bool bendPositive = true;  // a two-bone chain bends counter-clockwise at its joint
+};
+
 struct EventSetup {
     std::string name;
     int intValue = 0;
@@ -150,6 +160,14 @@ struct AttachmentTimeline {
     std::vector<std::optional<std::string>> names;  // nullopt: the slot shows nothing
 };
 
+struct IkTimeline {
+    int constraint = 0;  // index in RigData::ikConstraints
+    std::vector<float> times;
+    std::vector<float> mixes;
+    std::vector<bool> bendPositive;
+    std::vector<KeyCurve> curves;
+};
+
 struct EventKey {
     float time = 0;
     int event = 0;  // index in RigData::events
@@ -169,6 +187,7 @@ struct AnimationClip {
     std::vector<BoneTimeline> bones;
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
+    std::vector<IkTimeline> iks;
     std::vector<EventKey> events;  // sorted by time
     std::vector<DrawOrderKey> drawOrder;
 };
@@ -183,12 +202,14 @@ struct RigData {
     const Skin* defaultSkin = nullptr;
     std::vector<EventSetup> events;
     std::vector<AnimationClip> animations;
+    std::vector<IkSetup> ikConstraints;  // in solving order
 
     int findBone(const std::string& name) const;  // index or -1
     int findSlot(const std::string& name) const;
     const Skin* findSkin(const std::string& name) const;
     const EventSetup* findEvent(const std::string& name) const;
     const AnimationClip* findAnimation(const std::string& name) const;
+    int findIk(const std::string& name) const;  // index or -1
 };
 
 }  // namespace eng::skel

@@ -55,8 +55,8 @@ public:
             return nullptr;
         }
         data_ = std::make_unique<RigData>();
-        if (!readHeader(doc) || !readBones(doc) || !readSlots(doc) || !readSkins(doc) || !readEvents(doc) ||
-            !readAnimations(doc)) {
+        if (!readHeader(doc) || !readBones(doc) || !readIk(doc) || !readSlots(doc) || !readSkins(doc) ||
+            !readEvents(doc) || !readAnimations(doc)) {
             *error = where_.empty() ? error_ : where_ + ": " + error_;
             return nullptr;
         }
@@ -199,6 +199,76 @@ private:
             data_->bones.push_back(bone);
         }
         where_.clear();
+        return true;
+    }
+
+    bool readIk(const Value& doc) {
+        const Value* iks;
+        if (!section(doc, "ik", true, &iks)) return false;
+        if (!iks) return true;
+        for (const Value& k : iks->GetArray()) {
+            where_ = "ik " + std::to_string(data_->ikConstraints.size());
+            if (!k.IsObject()) return fail("not an object");
+            IkSetup ik;
+            std::string target;
+            if (!text(k, "name", "", &ik.name) || !integer(k, "order", 0, &ik.order) ||
+                !text(k, "target", "", &target) || !number(k, "mix", 1, &ik.mix) ||
+                !boolean(k, "bendPositive", true, &ik.bendPositive)) {
+                return false;
+            }
+            where_ = "ik \"" + ik.name + "\"";
+            ik.target = data_->findBone(target);
+            if (ik.target < 0) return fail("target bone \"" + target + "\" not found");
+            const Value* bones = member(k, "bones");
+            if (!bones || !bones->IsArray()) return fail("\"bones\" is not an array");
+            for (const Value& b : bones->GetArray()) {
+                if (!b.IsString()) return fail("a bone name is not a string");
+                const int bone = data_->findBone(b.GetString());
+                if (bone < 0) return fail(std::string("bone \"") + b.GetString() + "\" not found");
+                ik.bones.push_back(bone);
+            }
+            if (ik.bones.empty() || ik.bones.size() > 2) return fail("needs one or two bones");
+            if (ik.bones.size() == 2 && data_->bones[size_t(ik.bones[1])].parent != ik.bones[0]) {
+                return fail("the second bone is not a child of the first");
+            }
+            for (int bone : ik.bones) {
+                // Solving a bone towards a target it carries would chase itself.
+                for (int b = ik.target; b >= 0; b = data_->bones[size_t(b)].parent) {
+                    if (b == bone) return fail("the target hangs from the chain");
+                }
+            }
+            data_->ikConstraints.push_back(ik);
+        }
+        std::stable_sort(data_->ikConstraints.begin(), data_->ikConstraints.end(),
+                         [](const IkSetup& a, const IkSetup& b) { return a.order < b.order; });
+        where_.clear();
+        return true;
+    }
+
+    bool readIkTimelines(AnimationClip* clip, const Value& iks) {
+        for (const auto& k : iks.GetObject()) {
+            const std::string name(k.name.GetString(), k.name.GetStringLength());
+            const int constraint = data_->findIk(name);
+            if (constraint < 0) return fail("ik \"" + name + "\" not found");
+            if (!k.value.IsArray()) return fail("ik \"" + name + "\" is not an array");
+            IkTimeline timeline;
+            timeline.constraint = constraint;
+            const IkSetup& setup = data_->ikConstraints[size_t(constraint)];
+            for (const Value& key : k.value.GetArray()) {
+                if (!keyTime(key, timeline.times, &clip->duration)) return false;
+                KeyCurve curve;
+                float mix;
+                bool bend;
+                if (!readCurve(key, &curve) || !number(key, "mix", 1, &mix) ||
+                    !boolean(key, "bendPositive", setup.bendPositive, &bend)) {
+                    return false;
+                }
+                timeline.curves.push_back(curve);
+                timeline.mixes.push_back(mix);
+                timeline.bendPositive.push_back(bend);
+            }
+            if (!timeline.times.empty()) clip->iks.push_back(std::move(timeline));
+        }
         return true;
     }
 
@@ -663,9 +733,9 @@ private:
             clip.name.assign(a.name.GetString(), a.name.GetStringLength());
             where_ = "animation \"" + clip.name + "\"";
             if (!a.value.IsObject()) return fail("not an object");
-            const Value *bones, *slots, *events, *drawOrder;
+            const Value *bones, *slots, *events, *drawOrder, *iks;
             if (!section(a.value, "bones", false, &bones) || !section(a.value, "slots", false, &slots) ||
-                !section(a.value, "events", true, &events)) {
+                !section(a.value, "events", true, &events) || !section(a.value, "ik", false, &iks)) {
                 return false;
             }
             if (!section(a.value, member(a.value, "drawOrder") ? "drawOrder" : "draworder", true, &drawOrder)) {
@@ -675,7 +745,8 @@ private:
             if (slots && !readSlotTimelines(&clip, *slots)) return false;
             if (events && !readEventKeys(&clip, *events)) return false;
             if (drawOrder && !readDrawOrder(&clip, *drawOrder)) return false;
-            for (const char* other : {"ik", "transform", "ffd", "deform", "paths", "path"}) {
+            if (iks && !readIkTimelines(&clip, *iks)) return false;
+            for (const char* other : {"transform", "ffd", "deform", "paths", "path"}) {
                 if (member(a.value, other) && skipped_.insert(std::string("animation ") + other).second) {
                     logInfo(kTag, "\"%s\" timelines are not supported; skipped (first in %s)", other,
                             where_.c_str());
