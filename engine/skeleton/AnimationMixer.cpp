@@ -99,6 +99,24 @@ bool keysSlot(const std::vector<Timeline>& timelines, int slot) {
     return false;
 }
 
+void applyDeformTimeline(const DeformTimeline& tl, Rig& rig, float time, float alpha) {
+    RigSlot& slot = rig.slots()[static_cast<size_t>(tl.slot)];
+    if (slot.attachment != tl.attachment) return;
+    const int i = keyBefore(tl.times, time);
+    if (i < 0) return;
+    const std::vector<float>& a = tl.offsets[static_cast<size_t>(i)];
+    const bool last = i + 1 >= static_cast<int>(tl.times.size());
+    const float f = last ? 0.0f : fractionBetween(tl.times, tl.curves, i, time);
+    if (slot.deformed != tl.attachment || slot.deform.size() != a.size()) {
+        slot.deform.assign(a.size(), 0.0f);  // starts from the undeformed shape
+        slot.deformed = tl.attachment;
+    }
+    for (size_t k = 0; k < a.size(); ++k) {
+        const float value = last ? a[k] : a[k] + (tl.offsets[static_cast<size_t>(i) + 1][k] - a[k]) * f;
+        slot.deform[k] += (value - slot.deform[k]) * alpha;
+    }
+}
+
 void applyIkTimeline(const IkTimeline& tl, Rig& rig, float time, float alpha) {
     const int i = keyBefore(tl.times, time);
     if (i < 0) return;
@@ -152,11 +170,18 @@ void returnToSetup(const AnimationClip& from, const AnimationClip& to, Rig& rig,
         ik.mix += (ik.data->mix - ik.mix) * alpha;
         if (alpha >= 1.0f) ik.bendPositive = ik.data->bendPositive;
     }
+    for (const DeformTimeline& tl : from.deforms) {
+        bool keyed = false;
+        for (const DeformTimeline& other : to.deforms) keyed = keyed || other.slot == tl.slot;
+        RigSlot& slot = rig.slots()[static_cast<size_t>(tl.slot)];
+        if (keyed || slot.deformed != tl.attachment) continue;
+        for (float& d : slot.deform) d -= d * alpha;
+    }
     if (alpha < 1.0f) return;
     for (const AttachmentTimeline& tl : from.attachments) {
         if (keysSlot(to.attachments, tl.slot)) continue;
         RigSlot& slot = rig.slots()[static_cast<size_t>(tl.slot)];
-        slot.attachment = slot.data->attachment.empty() ? nullptr : rig.getAttachment(tl.slot, slot.data->attachment);
+        slot.setAttachment(slot.data->attachment.empty() ? nullptr : rig.getAttachment(tl.slot, slot.data->attachment));
     }
     if (!from.drawOrder.empty() && to.drawOrder.empty()) {
         for (size_t i = 0; i < rig.drawOrder().size(); ++i) rig.drawOrder()[i] = &rig.slots()[i];
@@ -172,7 +197,7 @@ void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha
         const int i = keyBefore(tl.times, time);
         if (i < 0) continue;
         const auto& name = tl.names[static_cast<size_t>(i)];
-        rig.slots()[static_cast<size_t>(tl.slot)].attachment = name ? rig.getAttachment(tl.slot, *name) : nullptr;
+        rig.slots()[static_cast<size_t>(tl.slot)].setAttachment(name ? rig.getAttachment(tl.slot, *name) : nullptr);
     }
     if (!clip.drawOrder.empty()) {
         int i = -1;
@@ -186,6 +211,8 @@ void applyAnimation(const AnimationClip& clip, Rig& rig, float time, float alpha
             }
         }
     }
+    // After attachments: a deform keys the attachment the slot shows now.
+    for (const DeformTimeline& tl : clip.deforms) applyDeformTimeline(tl, rig, time, alpha);
 }
 
 float PlayEntry::animationTime() const {

@@ -202,8 +202,8 @@ void Rig::setSlotsToSetupPose() {
     for (size_t i = 0; i < slots_.size(); ++i) {
         RigSlot& slot = slots_[i];
         slot.color = slot.data->color;
-        slot.attachment =
-            slot.data->attachment.empty() ? nullptr : getAttachment(static_cast<int>(i), slot.data->attachment);
+        slot.setAttachment(slot.data->attachment.empty() ? nullptr
+                                                         : getAttachment(static_cast<int>(i), slot.data->attachment));
         drawOrder_.push_back(&slot);
     }
 }
@@ -240,11 +240,11 @@ void Rig::setSkin(const Skin* skin) {
                 // Which of the old skin's attachments this slot shows, by name.
                 for (const auto& entry : skin_->slots[i]) {
                     if (entry.second.get() != slot.attachment) continue;
-                    if (const Attachment* replacement = skin->find(index, entry.first)) slot.attachment = replacement;
+                    if (const Attachment* replacement = skin->find(index, entry.first)) slot.setAttachment(replacement);
                     break;
                 }
             } else if (!slot.data->attachment.empty()) {
-                if (const Attachment* a = skin->find(index, slot.data->attachment)) slot.attachment = a;
+                if (const Attachment* a = skin->find(index, slot.data->attachment)) slot.setAttachment(a);
             }
         }
     }
@@ -267,32 +267,44 @@ bool Rig::setAttachment(const std::string& slotName, const std::string& name) {
     if (index < 0) return false;
     RigSlot& slot = slots_[static_cast<size_t>(index)];
     if (name.empty()) {
-        slot.attachment = nullptr;
+        slot.setAttachment(nullptr);
         return true;
     }
     const Attachment* attachment = getAttachment(index, name);
     if (!attachment) return false;
-    slot.attachment = attachment;
+    slot.setAttachment(attachment);
     return true;
 }
 
+size_t deformLength(const VertexShape& shape) {
+    return shape.isWeighted() ? shape.vertices.size() / 3 * 2 : shape.vertices.size();
+}
+
 void computeShapeVertices(const VertexShape& shape, const RigSlot& slot, const std::vector<RigBone>& bones,
-                          float* out) {
+                          float* out, const Attachment* attachment) {
+    const float* deform = nullptr;
+    if (attachment && slot.deformed == attachment && slot.deform.size() == deformLength(shape)) {
+        deform = slot.deform.data();
+    }
     if (!shape.isWeighted()) {
         for (int i = 0; i < shape.vertexCount; ++i) {
-            const Vec2 p = slot.bone->localToWorld({shape.vertices[i * 2], shape.vertices[i * 2 + 1]});
+            float lx = shape.vertices[i * 2], ly = shape.vertices[i * 2 + 1];
+            if (deform) lx += deform[i * 2], ly += deform[i * 2 + 1];
+            const Vec2 p = slot.bone->localToWorld({lx, ly});
             out[i * 2] = p.x;
             out[i * 2 + 1] = p.y;
         }
         return;
     }
-    size_t b = 0, v = 0;
+    size_t b = 0, v = 0, f = 0;
     for (int i = 0; i < shape.vertexCount; ++i) {
         const int count = shape.bones[b++];
         float wx = 0, wy = 0;
-        for (int j = 0; j < count; ++j, v += 3) {
+        for (int j = 0; j < count; ++j, v += 3, f += 2) {
             const RigBone& bone = bones[static_cast<size_t>(shape.bones[b++])];
-            const Vec2 p = bone.localToWorld({shape.vertices[v], shape.vertices[v + 1]});
+            float lx = shape.vertices[v], ly = shape.vertices[v + 1];
+            if (deform) lx += deform[f], ly += deform[f + 1];
+            const Vec2 p = bone.localToWorld({lx, ly});
             wx += p.x * shape.vertices[v + 2];
             wy += p.y * shape.vertices[v + 2];
         }
@@ -318,13 +330,13 @@ int Rig::computeWorldVertices(const RigSlot& slot, std::vector<float>* xy) const
         case AttachmentKind::Mesh: {
             const auto& shape = static_cast<const MeshAttachment*>(attachment)->shape;
             xy->resize(static_cast<size_t>(shape.vertexCount) * 2);
-            computeShapeVertices(shape, slot, bones_, xy->data());
+            computeShapeVertices(shape, slot, bones_, xy->data(), attachment);
             return shape.vertexCount;
         }
         case AttachmentKind::HitBox: {
             const auto& shape = static_cast<const HitBoxAttachment*>(attachment)->shape;
             xy->resize(static_cast<size_t>(shape.vertexCount) * 2);
-            computeShapeVertices(shape, slot, bones_, xy->data());
+            computeShapeVertices(shape, slot, bones_, xy->data(), attachment);
             return shape.vertexCount;
         }
     }

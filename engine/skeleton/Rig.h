@@ -33,6 +33,18 @@ struct RigSlot {
     RigBone* bone = nullptr;
     Color4F color;
     const Attachment* attachment = nullptr;
+    // Vertex offsets keyed by a deform timeline; used only while `deformed`
+    // is the attachment shown.
+    std::vector<float> deform;
+    const Attachment* deformed = nullptr;
+
+    // Shows another attachment, dropping the old one's deform.
+    void setAttachment(const Attachment* shown) {
+        if (shown == attachment) return;
+        attachment = shown;
+        deform.clear();
+        deformed = nullptr;
+    }
 };
 
 // An inverse-kinematics constraint's live values (animations key them).
@@ -113,8 +125,11 @@ private:
     const Skin* skin_ = nullptr;
 };
 
-// Fills `out` with a shape's skeleton-space points (x, y pairs).
+// Fills `out` with a shape's skeleton-space points (x, y pairs), with the
+// slot's deform offsets when they belong to `attachment`.
 void computeShapeVertices(const VertexShape& shape, const RigSlot& slot, const std::vector<RigBone>& bones,
-                          float* out);
+                          float* out, const Attachment* attachment = nullptr);
+// How many deform numbers a shape takes: two per vertex, or per bone influence.
+size_t deformLength(const VertexShape& shape);
 
 }  // namespace eng::skel

@@ -168,6 +168,16 @@ struct IkTimeline {
     std::vector<KeyCurve> curves;
 };
 
+// Offsets added to a mesh's (or hit box's) vertices, keyed over time. For a
+// weighted shape there is one (x, y) offset per bone influence.
+struct DeformTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;  // applies only while the slot shows it
+    std::vector<float> times;
+    std::vector<std::vector<float>> offsets;
+    std::vector<KeyCurve> curves;
+};
+
 struct EventKey {
     float time = 0;
     int event = 0;  // index in RigData::events
@@ -188,6 +198,7 @@ struct AnimationClip {
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
     std::vector<IkTimeline> iks;
+    std::vector<DeformTimeline> deforms;
     std::vector<EventKey> events;  // sorted by time
     std::vector<DrawOrderKey> drawOrder;
 };

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/skeleton/Rig.h"
 
 namespace eng::skel {
 namespace {
@@ -268,6 +269,57 @@ private:
                 timeline.bendPositive.push_back(bend);
             }
             if (!timeline.times.empty()) clip->iks.push_back(std::move(timeline));
+        }
+        return true;
+    }
+
+    // { skin: { slot: { attachment: [ {time, offset, vertices, curve} ] } } }
+    bool readDeformTimelines(AnimationClip* clip, const Value& skins) {
+        for (const auto& k : skins.GetObject()) {
+            const std::string skinName(k.name.GetString(), k.name.GetStringLength());
+            const Skin* skin = data_->findSkin(skinName);
+            if (!skin) return fail("deform skin \"" + skinName + "\" not found");
+            if (!k.value.IsObject()) return fail("deform skin \"" + skinName + "\" is not an object");
+            for (const auto& s : k.value.GetObject()) {
+                const std::string slotName(s.name.GetString(), s.name.GetStringLength());
+                const int slot = data_->findSlot(slotName);
+                if (slot < 0) return fail("slot \"" + slotName + "\" not found");
+                if (!s.value.IsObject()) return fail("deform slot \"" + slotName + "\" is not an object");
+                for (const auto& t : s.value.GetObject()) {
+                    const std::string name(t.name.GetString(), t.name.GetStringLength());
+                    const Attachment* attachment = skin->find(slot, name);
+                    const VertexShape* shape = nullptr;
+                    if (attachment && attachment->kind == AttachmentKind::Mesh) {
+                        shape = &static_cast<const MeshAttachment*>(attachment)->shape;
+                    } else if (attachment && attachment->kind == AttachmentKind::HitBox) {
+                        shape = &static_cast<const HitBoxAttachment*>(attachment)->shape;
+                    }
+                    if (!shape) return fail("deform of \"" + name + "\", which is not a mesh of slot " + slotName);
+                    if (!t.value.IsArray()) return fail("deform of \"" + name + "\" is not an array");
+                    DeformTimeline timeline;
+                    timeline.slot = slot;
+                    timeline.attachment = attachment;
+                    const size_t length = deformLength(*shape);
+                    for (const Value& key : t.value.GetArray()) {
+                        if (!keyTime(key, timeline.times, &clip->duration)) return false;
+                        KeyCurve curve;
+                        int offset;
+                        if (!readCurve(key, &curve) || !integer(key, "offset", 0, &offset)) return false;
+                        std::vector<float> values;
+                        if (const Value* v = member(key, "vertices")) {
+                            if (!floats(*v, "vertices", &values)) return false;
+                        }
+                        if (offset < 0 || static_cast<size_t>(offset) + values.size() > length) {
+                            return fail("deform of \"" + name + "\" runs past its vertices");
+                        }
+                        std::vector<float> offsets(length, 0.0f);
+                        for (size_t i = 0; i < values.size(); ++i) offsets[size_t(offset) + i] = values[i] * scale_;
+                        timeline.offsets.push_back(std::move(offsets));
+                        timeline.curves.push_back(curve);
+                    }
+                    if (!timeline.times.empty()) clip->deforms.push_back(std::move(timeline));
+                }
+            }
         }
         return true;
     }
@@ -733,11 +785,12 @@ private:
             clip.name.assign(a.name.GetString(), a.name.GetStringLength());
             where_ = "animation \"" + clip.name + "\"";
             if (!a.value.IsObject()) return fail("not an object");
-            const Value *bones, *slots, *events, *drawOrder, *iks;
+            const Value *bones, *slots, *events, *drawOrder, *iks, *deform;
             if (!section(a.value, "bones", false, &bones) || !section(a.value, "slots", false, &slots) ||
                 !section(a.value, "events", true, &events) || !section(a.value, "ik", false, &iks)) {
                 return false;
             }
+            if (!section(a.value, member(a.value, "deform") ? "deform" : "ffd", false, &deform)) return false;
             if (!section(a.value, member(a.value, "drawOrder") ? "drawOrder" : "draworder", true, &drawOrder)) {
                 return false;
             }
@@ -746,7 +799,8 @@ private:
             if (events && !readEventKeys(&clip, *events)) return false;
             if (drawOrder && !readDrawOrder(&clip, *drawOrder)) return false;
             if (iks && !readIkTimelines(&clip, *iks)) return false;
-            for (const char* other : {"transform", "ffd", "deform", "paths", "path"}) {
+            if (deform && !readDeformTimelines(&clip, *deform)) return false;
+            for (const char* other : {"transform", "paths", "path"}) {
                 if (member(a.value, other) && skipped_.insert(std::string("animation ") + other).second) {
                     logInfo(kTag, "\"%s\" timelines are not supported; skipped (first in %s)", other,
                             where_.c_str());
