@@ -33,10 +33,14 @@ function(pelmora_module name)
     endif()
 endfunction()
 
-# pelmora_test(<name> DIRS <dir>... DEPS <target>...)
-# One GoogleTest executable per folder group, registered with CTest.
+# pelmora_test(<name> [LABEL <label>] DIRS <dir>... DEPS <target>...)
+# One GoogleTest executable per folder group, registered with CTest. The
+# label (default "core") lets the sanitizer run treat GL suites apart.
 function(pelmora_test name)
-    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "DIRS;DEPS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL core)
+    endif()
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -48,5 +52,5 @@ function(pelmora_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE project_options test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "PELMORA_TEST=1;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "PELMORA_TEST=1;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endfunction()

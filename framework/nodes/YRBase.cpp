@@ -281,6 +281,7 @@ bool YRBase::containsTouchLocation(eng::Touch* touch) {
 }
 
 bool YRBase::touchBegan(eng::Touch* touch, eng::Event* /*event*/) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     if (!(moveAble_ || clickAble_) || !enabled_) return false;
     if (!invisibleTouchAble_ && !YRUtils::isVisibleInParent(node_)) return false;
     if (globalMovingTouchId != kNoTouch && globalMovingTouchId != touch->getId() && touchOneNodeOnce_)
@@ -319,6 +320,7 @@ bool YRBase::touchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     const eng::Vec2 world = touch->getLocation();
     const eng::Vec2 inParent = touchInParent(touch);
     if (!pinching_ && !touchEndedByCode_) {
@@ -379,6 +381,7 @@ void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void YRBase::touchEnded(eng::Touch* touch, eng::Event* /*event*/) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     if (touchEndedByCode_ || !touching_) return;
     if (hasPressedLook()) setEffect(selected_);
     YRTouchEvent event = makeEvent(touch);
@@ -400,6 +403,7 @@ void YRBase::touchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void YRBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     eng::logDebug("YRUtils", "%s: %s", "touchCancelled", "touch cancelled");
     YRTouchEvent record = makeEvent(touch);
     doEventTouchCancelled(node_, &record);
@@ -409,6 +413,7 @@ void YRBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
 // ---- pinch ----
 
 void YRBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* /*event*/) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     if (!touching_ || !(zoomAble_ || rotateAble_) || secondTouchId_ != kNoTouch) return;
     for (eng::Touch* touch : touches) {
         if (!touch || touch->getId() == firstTouchId_) continue;
@@ -439,6 +444,7 @@ float clampScaleKeepingSign(float scale, float minimum, float maximum) {
 }  // namespace
 
 void YRBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* /*event*/) {
+    const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     if (!touching_ || !pinching_ || touchEndedByCode_) return;
     eng::Touch* second = nullptr;
     for (eng::Touch* touch : touches)

@@ -277,3 +277,29 @@ TEST_F(YRBaseTouch, RefusingTouchAblePassesTheTouchOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YRBaseTouch, NodeRemovingItselfFromItsOwnCallbacks) {
+    struct Case { const char* name; bool onClick; };
+    const Case cases[] = {{"click", true}, {"moving", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchNode* node = addNode();
+        robot.frame();  // only the scene holds it now
+        auto leave = [](eng::Node* n, YRTouchEvent*) { n->removeFromParent(); };
+        if (c.onClick) {
+            node->setOnClick(leave);
+        } else {
+            node->setOnMoving(leave);
+        }
+        robot.press(kCentre);
+        robot.move({340, 300});
+        robot.release({340, 300});
+        robot.tap(kCentre);
+        robot.frame();
+        EXPECT_EQ(YRBase::globalMovingTouchId, YRBase::kNoTouch);
+    }
+}
+
+}  // namespace
