@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -87,48 +88,13 @@ std::string defaultWritableRoot() {
     return "/tmp/pelmora/";
 }
 
-// Makes a written file durable before it replaces the old one.
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeAtomically(const std::string& path, const uint8_t* data, size_t size) {
     static std::atomic<unsigned> counter{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logWarn(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool written = writeAll(fd, data, size) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = written ? errno : savedErrno;
-        ::unlink(temp.c_str());
-        logWarn(kTag, "cannot write %s: %s", path.c_str(), std::strerror(err));
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    std::string error;
+    if (writeFileAtomically(path, temp, data, size, &error)) return true;
+    logWarn(kTag, "cannot write %s: %s", path.c_str(), error.c_str());
+    return false;
 }
 
 }  // namespace

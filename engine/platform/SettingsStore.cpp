@@ -17,6 +17,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -57,18 +58,6 @@ ReadResult readWholeFile(const std::string& path, std::string* out, std::string*
     return ReadResult::Read;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -271,33 +260,10 @@ bool SettingsStore::writeFile(const std::string& text) {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
     const std::string path = folder_ + kFileName;
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logError(kTag, "cannot save %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        logError(kTag, "cannot save %s: %s", path.c_str(), std::strerror(err));
-        return false;
-    }
-    const int dirFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    std::string error;
+    if (writeFileAtomically(path, path + ".tmp", text.data(), text.size(), &error)) return true;
+    logError(kTag, "cannot save %s: %s", path.c_str(), error.c_str());
+    return false;
 }
 
 }  // namespace eng
