@@ -23,8 +23,4 @@ struct AppHooks {
 // asked-for pictures. 0 on success; otherwise one log line says why.
 int runApp(const AppOptions& options, const AppHooks& hooks);
 
-// Stand-ins until the game and the showcase provide their scenes.
-eng::Scene* createPlaceholderScene();
-eng::Scene* createRenderShowcaseScene();
-
 }  // namespace app
