@@ -14,6 +14,9 @@
 
 namespace eng {
 class FiniteTimeAction;
+class Image;
+class RenderTarget;
+class Texture2D;
 class Node;
 class ParticleSystem;
 class Ref;
@@ -297,6 +300,34 @@ public:
     static bool s_isCaptureScreenFrameSize;  // captured at the screen's pixels, not design units
     static eng::Vec2 s_isCaptureScreenOffset;
 
+    // ---- capture: one last screenshot, rendered from a node or named by file ----
+    // Renders `node` (anchor (0, 0), placed at the negated rectangle origin)
+    // into a new RGBA8888 picture and keeps it; an empty `rect` is the visible
+    // screen. With `frameSize` the picture has the screen's pixels, else
+    // design units. Returns the texture cached under kLastScreenShotKey.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool frameSize);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool frameSize);
+    // Keeps the upright picture of a target the caller has drawn.
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTarget* renderTexture);
+    // Keeps a file as the last screenshot; null (and nothing kept) when it does not load.
+    static eng::Texture2D* captureScreenFromFile(const std::string& fileName);
+    static eng::Texture2D* getLastScreenShotTexture();
+    static eng::Image* getLastScreenShotImage();
+    static const std::string& getLastScreenShotFileName();
+    static void releaseLastScreenShot();
+    // False without a last screenshot or when the file cannot be written.
+    // `jpg` drops alpha (the extension picks PNG or JPEG); `unblend` undoes
+    // the premultiplied alpha of a rendered picture first.
+    static bool saveLastScreenShot(const std::string& fileName, bool jpg, bool unblend);
+    // Into the temporary folder as "screenshot.jpg" / "screenshot.png"; the path, or "".
+    static std::string saveLastScreenShot(bool jpg, bool unblend);
+    // Into the album folder as prefix (without "/") + local YYYYMMDDhhmmss +
+    // extension, then announced to the device; the path, or "" when nothing was written.
+    static std::string saveLastScreenShotToSystemAlbum(const char* prefix, bool jpg, bool unblend);
+    static constexpr const char* kLastScreenShotKey = "_K_YR_SC";
+
 private:
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
+    static eng::Image* lastScreenShotImage;  // retained; at most one of these two is set
+    static std::string lastScreenShotFileName;
 };
