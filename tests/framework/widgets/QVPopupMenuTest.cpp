@@ -27,6 +27,8 @@ protected:
         for (const char* name : {"button/menu.png", "button/menu_opened.png", "button/home.png", "button/camera.png",
                                  "button/rate.png", "button/music_def_on.png", "button/music_def_off.png"})
             writePicture(name, 60, 60, eng::Color4B(90, 160, 220, 255));
+        // The key debounce is process-wide: forget the last test's presses.
+        QVToolbar::s_keyBackClickedTime = QVToolbar::s_keyMenuClickedTime = 0;
     }
 
     // A menu with a row of camera and rate and a column of home, put on the scene.

@@ -37,6 +37,8 @@ protected:
         bridge = owned.get();
         YRUtils::setDeviceBridge(std::move(owned));
         QVToolbar::setBackKeyEnabled(true);
+        // The key debounce is process-wide: forget the last test's presses.
+        QVToolbar::s_keyBackClickedTime = QVToolbar::s_keyMenuClickedTime = 0;
     }
     void TearDown() override {
         YRUtils::setDeviceBridge(nullptr);
