@@ -182,6 +182,17 @@ TEST_F(YRUtilsCapture, SecondCaptureReplacesTheCachedTexture) {
     EXPECT_EQ(YRUtils::getLastScreenShotTexture(), second);
 }
 
+TEST_F(YRUtilsCapture, TextureComesBackAfterALowMemoryPurge) {
+    ASSERT_NE(YRUtils::captureScreen(robot.scene(), false), nullptr);
+    eng::AutoreleasePool::current().drain();
+    YRUtils::releaseUnusedTextures();  // only the cache held it
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("_K_YR_SC"), nullptr);
+    eng::Texture2D* texture = YRUtils::getLastScreenShotTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 32);
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("_K_YR_SC"), texture);
+}
+
 TEST_F(YRUtilsCapture, ReleaseFreesTheScreenshotAndItsTexture) {
     writePicture("photo/pic.png", 4, 4, kBlue);
     eng::TextureCache* cache = eng::TextureCache::getInstance();
