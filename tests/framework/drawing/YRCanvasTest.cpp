@@ -236,6 +236,31 @@ TEST_F(CanvasTest, StrokeModes) {
     }
 }
 
+TEST_F(CanvasTest, SmoothStrokeSkipsShortMovesAndRepaintsThroughItsPoints) {
+    YRCanvas* canvas = makeCanvas();
+    ASSERT_NE(canvas, nullptr);
+    canvas->setTouchDrawEnabled(true, false, true);
+    struct Case { const char* name; std::vector<Vec2> path; size_t points; };
+    const Case cases[] = {
+        {"short moves ignored", {{20, 20}, {22, 21}, {23, 22}}, 1},
+        {"two points", {{20, 60}, {40, 60}}, 2},
+        {"straight run", {{10, 80}, {30, 80}, {50, 80}, {70, 80}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot.press(kOrigin + c.path.front());
+        for (size_t i = 1; i < c.path.size(); ++i) robot.move(kOrigin + c.path[i]);
+        robot.release(kOrigin + c.path.back());
+        EXPECT_EQ(canvas->getTouchDrawPoints().size(), c.points);
+        if (c.points <= 2) {
+            EXPECT_EQ(canvas->getTouchDrawSmoothPoints(), canvas->getTouchDrawPoints());
+        }
+        const Vec2 mid = (c.path.front() + c.path.back()) * 0.5f;
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, int(mid.x), int(mid.y)), kRed, 8));
+    }
+    EXPECT_EQ(canvas->getTouchDrawSmoothPoints(), (std::vector<Vec2>{{10, 80}, {70, 80}}));
+}
+
 TEST_F(CanvasTest, CallerDrivenStrokePaintsWithTouchDrawingOff) {
     YRCanvas* canvas = makeCanvas();
     ASSERT_NE(canvas, nullptr);
