@@ -209,4 +209,28 @@ TEST_F(PopupMenuTest, BackKeyPressesAHiddenBackButton) {
     EXPECT_EQ(clicked, std::vector<int>{kHome}) << "the folded home button still answers the back key";
 }
 
+TEST_F(PopupMenuTest, ReplacedTagListsDecideWhatUnfolds) {
+    QVPopupMenu* menu = makeMenu({100, 100});
+    menu->openMenu(false);
+    robot.advance(0.3f);
+    menu->setHorizontalButtonTags({kRate});
+    EXPECT_EQ(at(menu, kRate), eng::Vec2(100, 100)) << "a replaced list folds at once";
+    EXPECT_FALSE(shows(menu, kRate));
+    menu->closeMenu(false, true);
+    menu->openMenu(false);
+    robot.advance(0.3f);
+    struct Case { const char* name; int tag; bool visible; eng::Vec2 position; };
+    const Case cases[] = {
+        {"rate takes the first slot", kRate, true, {100 + kStep, 100}},
+        {"camera left the list and stays where it was", kCamera, true, {100 + kStep, 100}},
+        {"the column is untouched", kHome, true, {100, 100 + kStep}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shows(menu, c.tag), c.visible);
+        EXPECT_EQ(at(menu, c.tag), c.position);
+    }
+    EXPECT_EQ(menu->getHorizontalButtonCount(), 1);
+}
+
 }  // namespace
