@@ -121,9 +121,9 @@ void YRCanvas::recreateRender(bool flip) {
         if (old) {
             old->setFlippedY(flip);
             old->setPosition(Vec2(float(width_ / 2), float(height_ / 2)));
-            beginTarget(mainRender_);
+            beginTarget(mainRender_.get());
             visitInto(old);
-            endTarget(mainRender_);
+            endTarget(mainRender_.get());
             flushRenderer();
         }
     }
@@ -164,20 +164,21 @@ void YRCanvas::recreatePenRender() {
 // ---- pen ----
 
 void YRCanvas::setPen(YRPen* pen) {
-    if (pen == pen_) return;
+    if (pen == pen_.get()) return;
     if (pen_) pen_->removeFromParentAndCleanup(true);
     pen_ = pen;
     if (pen_) {
         pen_->removeFromParentAndCleanup(false);
-        addChild(pen_, kPenZ);
+        addChild(pen_.get(), kPenZ);
     }
 }
 
 // ---- drawing by code ----
 
 eng::RenderTarget* YRCanvas::currentTarget() const {
-    if (pen_ && pen_->isDrawContinuousLine() && (discardStroke_ || smoothStroke_) && tempRender_) return tempRender_;
-    return mainRender_;
+    if (pen_ && pen_->isDrawContinuousLine() && (discardStroke_ || smoothStroke_) && tempRender_)
+        return tempRender_.get();
+    return mainRender_.get();
 }
 
 void YRCanvas::beginDraw() {
@@ -197,11 +198,11 @@ void YRCanvas::endDraw() {
             penRenderA_->setVisible(true);
             penRenderB_->setVisible(true);
             tempRender_->setVisible(true);
-            clearTarget(tempRender_);
-            beginTarget(tempRender_);
-            visitInto(penRenderA_);
-            visitInto(penRenderB_);
-            endTarget(tempRender_);
+            clearTarget(tempRender_.get());
+            beginTarget(tempRender_.get());
+            visitInto(penRenderA_.get());
+            visitInto(penRenderB_.get());
+            endTarget(tempRender_.get());
         }
         if (penRenderA_) penRenderA_->setVisible(false);
         if (penRenderB_) penRenderB_->setVisible(false);
@@ -238,18 +239,18 @@ void YRCanvas::beginDrawWithClear(float r, float g, float b, float a) {
 void YRCanvas::drawSprite(eng::Sprite* sprite, const Vec2& position) {
     if (!sprite || !mainRender_) return;
     sprite->setPosition(position);
-    beginTarget(mainRender_);
+    beginTarget(mainRender_.get());
     visitInto(sprite);
-    endTarget(mainRender_);
+    endTarget(mainRender_.get());
     flushRenderer();
 }
 
 void YRCanvas::beginRenderVisit() {
-    if (mainRender_) beginTarget(mainRender_);
+    if (mainRender_) beginTarget(mainRender_.get());
 }
 
 void YRCanvas::endRenderVisit() {
-    if (mainRender_) endTarget(mainRender_);
+    if (mainRender_) endTarget(mainRender_.get());
 }
 
 void YRCanvas::clear(float r, float g, float b, float a) {
@@ -279,15 +280,15 @@ void YRCanvas::beginContinuousLine(bool fromTouch) {
     if (doublePen) {
         createPenRender();
         if (penRenderA_ && penRenderB_) {
-            clearTarget(penRenderA_);
-            clearTarget(penRenderB_);
-            static_cast<YRPenDouble*>(pen_)->setPenRender(penRenderA_, penRenderB_);
+            clearTarget(penRenderA_.get());
+            clearTarget(penRenderB_.get());
+            static_cast<YRPenDouble*>(pen_.get())->setPenRender(penRenderA_.get(), penRenderB_.get());
         }
     }
     if (doublePen || !fromTouch || discardStroke_ || smoothStroke_) {
         createTempRender();
         if (tempRender_) {
-            clearTarget(tempRender_);
+            clearTarget(tempRender_.get());
             tempRender_->setVisible(true);
         }
     }
@@ -303,10 +304,10 @@ void YRCanvas::endContinuousLine(bool fromTouch) {
             pen_->endDrawContinuousLine();
             pen_->beginDrawContinuousLine();
             if (pen_->isDoublePen() && penRenderA_ && penRenderB_) {
-                clearTarget(penRenderA_);
-                clearTarget(penRenderB_);
+                clearTarget(penRenderA_.get());
+                clearTarget(penRenderB_.get());
             }
-            clearTarget(tempRender_);
+            clearTarget(tempRender_.get());
             beginDraw();
             pen_->drawSmoothLine(smoothPoints_, 0.0f);
             endDraw();
@@ -314,9 +315,9 @@ void YRCanvas::endContinuousLine(bool fromTouch) {
         if (fromTouch && discardStroke_) {
             tempRender_->setVisible(false);
         } else {
-            beginTarget(mainRender_);
-            visitInto(tempRender_);
-            endTarget(mainRender_);
+            beginTarget(mainRender_.get());
+            visitInto(tempRender_.get());
+            endTarget(mainRender_.get());
             flushRenderer();
             tempRender_->setVisible(false);
         }
@@ -328,7 +329,7 @@ void YRCanvas::endContinuousLine(bool fromTouch) {
     } else {
         pen_->endDrawContinuousLine();
     }
-    if (pen_->isDoublePen()) static_cast<YRPenDouble*>(pen_)->setPenRender(nullptr, nullptr);
+    if (pen_->isDoublePen()) static_cast<YRPenDouble*>(pen_.get())->setPenRender(nullptr, nullptr);
 }
 
 // ---- finger drawing ----
@@ -486,22 +487,19 @@ void YRCanvas::computeBezierCurveKeyPoint(const std::vector<Vec2>& points, std::
 
 // ---- undo ----
 
-void YRCanvas::setEnableUndo(bool enabled, int maxCount, UndoList* shared) {
+void YRCanvas::setEnableUndo(bool enabled, int maxCount, std::shared_ptr<UndoList> shared) {
     if (!enabled) {
-        ownUndo_.clear();
-        undoImages_ = nullptr;
+        undoImages_.reset();
         maxUndo_ = 0;
         return;
     }
     if (shared) {
-        ownUndo_.clear();
-        undoImages_ = shared;
-    } else if (undoImages_ == &ownUndo_) {
-        ownUndo_.clear();
+        undoImages_ = std::move(shared);
+    } else if (undoImages_ && undoImages_.use_count() == 1) {
+        undoImages_->clear();
     } else {
-        undoImages_ = &ownUndo_;
-        ownUndo_.clear();
-        ownUndo_.reserve(size_t(std::max(0, maxCount)));
+        undoImages_ = std::make_shared<UndoList>();
+        undoImages_->reserve(size_t(std::max(0, maxCount)));
     }
     maxUndo_ = std::max(1, maxCount);
 }
@@ -587,9 +585,9 @@ void YRCanvas::cloneTo(YRCanvas* other) {
     if (picture) {
         picture->setFlippedY(true);
         picture->setPosition(Vec2(float(other->width_ / 2), float(other->height_ / 2)));
-        beginTarget(other->mainRender_);
+        beginTarget(other->mainRender_.get());
         visitInto(picture);
-        endTarget(other->mainRender_);
+        endTarget(other->mainRender_.get());
         flushRenderer();
     }
     other->setPen(pen_ ? pen_->clone() : nullptr);

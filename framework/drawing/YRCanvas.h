@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Create.h"
@@ -44,7 +45,7 @@ public:
     eng::Size getCanvasSize() const { return eng::Size(float(width_), float(height_)); }
 
     void setPen(YRPen* pen);
-    YRPen* getPen() const { return pen_; }
+    YRPen* getPen() const { return pen_.get(); }
 
     // ---- drawing by code (canvas pixels) ----
     void beginDraw();
@@ -92,8 +93,9 @@ public:
     eng::Vec2 touchToCanvas(eng::Touch* touch) const;
 
     // ---- undo ----
-    // `shared`: a list owned by the caller and used by several canvases; it must outlive them.
-    void setEnableUndo(bool enabled, int maxCount, UndoList* shared = nullptr);
+    // `shared`: one list used by several canvases (see getUndoList).
+    void setEnableUndo(bool enabled, int maxCount, std::shared_ptr<UndoList> shared = nullptr);
+    const std::shared_ptr<UndoList>& getUndoList() const { return undoImages_; }
     bool isEnableUndo() const { return undoImages_ != nullptr; }
     bool isUndoAble() const { return undoImages_ && !undoImages_->empty(); }
     void pushUndo();
@@ -104,8 +106,8 @@ public:
     void setOnUndoChanged(const UndoCallback& callback) { onUndoChanged_ = callback; }
 
     // ---- pixels ----
-    eng::RenderTarget* getRender() const { return mainRender_; }
-    eng::RenderTarget* getTempRender() const { return tempRender_; }
+    eng::RenderTarget* getRender() const { return mainRender_.get(); }
+    eng::RenderTarget* getTempRender() const { return tempRender_.get(); }
     eng::Sprite* getCanvasSprite() const;
     eng::Image* getCanvasImageNew();  // upright, caller releases
     bool readCanvasImage(eng::Image* image);
@@ -154,11 +156,12 @@ protected:
     eng::Vec2 lastPoint_;
     int width_ = 0;
     int height_ = 0;
-    eng::RenderTarget* mainRender_ = nullptr;   // child
-    eng::RenderTarget* tempRender_ = nullptr;   // child
-    eng::RenderTarget* penRenderA_ = nullptr;   // child
-    eng::RenderTarget* penRenderB_ = nullptr;   // child
-    YRPen* pen_ = nullptr;                      // child
+    // Children, also held so code removing them from the canvas cannot leave these dangling.
+    eng::RefPtr<eng::RenderTarget> mainRender_;
+    eng::RefPtr<eng::RenderTarget> tempRender_;
+    eng::RefPtr<eng::RenderTarget> penRenderA_;
+    eng::RefPtr<eng::RenderTarget> penRenderB_;
+    eng::RefPtr<YRPen> pen_;
     bool drawing_ = false;
     bool touchDrawEnabled_ = false;
     bool smoothStroke_ = false;
@@ -171,8 +174,7 @@ protected:
     bool flipY_ = false;
     std::vector<eng::Color3B> randomColors_;
     TouchDrawCallback onTouchDrawBegan_, onTouchDrawBeganAfter_, onTouchDrawEnd_, onTouchDrawing_;
-    UndoList ownUndo_;
-    UndoList* undoImages_ = nullptr;  // &ownUndo_, a shared list, or null (undo off)
+    std::shared_ptr<UndoList> undoImages_;  // own or shared; null when undo is off
     int maxUndo_ = 0;
     UndoCallback onUndoChanged_;
     std::vector<eng::Vec2> touchPoints_;

@@ -150,13 +150,13 @@ public:
     YRPen* clone() const override;
 
     void setPenRender(eng::RenderTarget* targetA, eng::RenderTarget* targetB);
-    YRPen* getSecondPen() const { return secondPen_; }
+    YRPen* getSecondPen() const { return secondPen_.get(); }
 
 protected:
     YRPenDouble() = default;
     friend struct eng::Creator;
     bool init(const std::string& brushFile, uint8_t opacity, const std::string& secondBrushFile);
 
-    YRPen* secondPen_ = nullptr;  // child
+    eng::RefPtr<YRPen> secondPen_;  // also a child
     std::string secondBrushFile_;
 };

@@ -261,6 +261,40 @@ TEST_F(CanvasTest, SmoothStrokeSkipsShortMovesAndRepaintsThroughItsPoints) {
     EXPECT_EQ(canvas->getTouchDrawSmoothPoints(), (std::vector<Vec2>{{10, 80}, {70, 80}}));
 }
 
+TEST_F(CanvasTest, CancelledFingerLeavesTheCanvasReadyForTheNext) {
+    YRCanvas* canvas = makeCanvas();
+    ASSERT_NE(canvas, nullptr);
+    int ended = 0;
+    canvas->setOnTouchDrawEnd([&](YRCanvas*, eng::Touch*) { ++ended; });
+    robot.press(kOrigin + Vec2(20, 20));
+    robot.move(kOrigin + Vec2(40, 20));
+    EXPECT_TRUE(canvas->isTouchDrawing());
+    robot.cancel(kOrigin + Vec2(40, 20));
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    EXPECT_EQ(ended, 1);
+    stroke({20, 70}, {80, 70});
+    EXPECT_TRUE(render_test::colorNear(pixel(canvas, 50, 70), kRed, 8));
+}
+
+TEST_F(CanvasTest, SharedUndoListOutlivesTheCanvasThatMadeIt) {
+    YRCanvas* first = makeCanvas();
+    ASSERT_NE(first, nullptr);
+    first->setEnableUndo(true, 5);
+    auto shared = first->getUndoList();
+    YRCanvas* second = makeCanvas();
+    ASSERT_NE(second, nullptr);
+    second->setEnableUndo(true, 5, shared);
+    first->pushUndo();
+    second->pushUndo();
+    EXPECT_EQ(first->getUndoSize(), 2);
+    EXPECT_EQ(second->getUndoSize(), 2);
+    first->setEnableUndo(false, 0);
+    first->removeFromParent();
+    EXPECT_FALSE(first->isEnableUndo());
+    EXPECT_TRUE(second->undo());
+    EXPECT_EQ(second->getUndoSize(), 1);
+}
+
 TEST_F(CanvasTest, CallerDrivenStrokePaintsWithTouchDrawingOff) {
     YRCanvas* canvas = makeCanvas();
     ASSERT_NE(canvas, nullptr);
