@@ -295,6 +295,40 @@ TEST_F(CanvasTest, SharedUndoListOutlivesTheCanvasThatMadeIt) {
     EXPECT_EQ(second->getUndoSize(), 1);
 }
 
+TEST_F(CanvasTest, TouchOffsetInNodeOrWorldSpace) {
+    struct Case { const char* name; bool inNode; int painted; int empty; };
+    // A canvas at scale 2: world (40, 40) from its corner is canvas (20, 20).
+    const Case cases[] = {
+        {"node space: +10 pixels", true, 33, 22},
+        {"world space: +10 units = +5 pixels", false, 22, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YRCanvas* canvas = makeCanvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->setScale(2.0f);
+        canvas->setTouchDrawOffset(Vec2(10, 0), c.inNode);
+        robot.tap(kOrigin + Vec2(40, 40));
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, c.painted, 20), kRed, 8));
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, c.empty, 20), kClear, 0));
+        canvas->removeFromParent();
+    }
+}
+
+TEST_F(CanvasTest, ResizingKeepsThePictureCentred) {
+    YRCanvas* canvas = makeCanvas(40, 40);
+    ASSERT_NE(canvas, nullptr);
+    canvas->beginDraw();
+    canvas->drawPoint(Vec2(10, 10));
+    canvas->endDraw();
+    canvas->setCanvasSize(60, 60);
+    EXPECT_EQ(canvas->getCanvasSize(), eng::Size(60, 60));
+    EXPECT_EQ(canvas->getTouchRect(), eng::Rect(0, 0, 60, 60));
+    EXPECT_TRUE(render_test::colorNear(pixel(canvas, 20, 20), kRed, 8));
+    EXPECT_TRUE(render_test::colorNear(pixel(canvas, 20, 40), kClear, 0));
+    EXPECT_TRUE(render_test::colorNear(pixel(canvas, 10, 10), kClear, 0));
+}
+
 TEST_F(CanvasTest, CallerDrivenStrokePaintsWithTouchDrawingOff) {
     YRCanvas* canvas = makeCanvas();
     ASSERT_NE(canvas, nullptr);
