@@ -301,7 +301,10 @@ void YRCanvas::endContinuousLine(bool fromTouch) {
         if (fromTouch && smoothStroke_ && !discardStroke_) {
             pen_->restorePenColor();
             computeBezierCurveKeyPoint(touchPoints_, smoothPoints_);
+            // A pending turning stamp lands in the temporary target, cleared just below.
+            beginDraw();
             pen_->endDrawContinuousLine();
+            endDraw();
             pen_->beginDrawContinuousLine();
             if (pen_->isDoublePen() && penRenderA_ && penRenderB_) {
                 clearTarget(penRenderA_.get());

@@ -329,6 +329,32 @@ TEST_F(CanvasTest, ResizingKeepsThePictureCentred) {
     EXPECT_TRUE(render_test::colorNear(pixel(canvas, 10, 10), kClear, 0));
 }
 
+TEST_F(CanvasTest, QueuedAndImmediateDrawingGiveTheSamePicture) {
+    struct QueueMode {
+        explicit QueueMode(bool queued) { YRCanvas::setUseRenderQueueMode(queued); }
+        ~QueueMode() { YRCanvas::setUseRenderQueueMode(false); }
+    };
+    struct Case { const char* name; bool queued; bool smooth; };
+    const Case cases[] = {
+        {"immediate", false, false}, {"queued", true, false}, {"queued smooth", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueMode mode(c.queued);
+        YRCanvas* canvas = makeCanvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->setTouchDrawEnabled(true, false, c.smooth);
+        canvas->setEnableUndo(true, 2);
+        canvas->clear(0, 0, 1, 1);
+        stroke({10, 50}, {90, 50});
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, 50, 50), kRed, 8));
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, 50, 80), kBlue, 2));
+        EXPECT_TRUE(canvas->undo());
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, 50, 50), kBlue, 2));
+        canvas->removeFromParent();
+    }
+}
+
 TEST_F(CanvasTest, CallerDrivenStrokePaintsWithTouchDrawingOff) {
     YRCanvas* canvas = makeCanvas();
     ASSERT_NE(canvas, nullptr);
