@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../fixtures/GLPackTest.h"
+#include "engine/base/WeakRef.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/scene/Director.h"
@@ -59,7 +60,7 @@ protected:
         return content;
     }
     QVModalDialog* showDialog(YRBase* content, bool autoRemove, int type = QVModalDialogAnimationPop) {
-        dialog = QVModalDialog::create(content, autoRemove);
+        watch(QVModalDialog::create(content, autoRemove));
         robot.scene()->addChild(dialog, 100);
         dialog->show(type);
         robot.advance(0.6f);
@@ -69,18 +70,29 @@ protected:
         eng::Director::getInstance()->getView()->handleKey(eng::KeyCode::Back, true);
         eng::Director::getInstance()->getView()->handleKey(eng::KeyCode::Back, false);
     }
-    bool isOnScene() const { return dialog->getParent() != nullptr; }
+    // Weak: an auto-removed dialog is gone.
+    bool isOnScene() const {
+        QVModalDialog* alive = watched.get();
+        return alive && alive->getParent();
+    }
+    bool isShowingNow() const {
+        QVModalDialog* alive = watched.get();
+        return alive && alive->isShowing();
+    }
+    void watch(QVModalDialog* made) {
+        dialog = made;
+        watched = made;
+    }
 
     QVModalDialog* dialog = nullptr;
+    eng::WeakRef<QVModalDialog> watched;
     std::vector<int> clicked;
 };
 
 TEST_F(ModalDialogTest, ShowsOverAMaskAndRemovesItselfAfterClosing) {
     YRLayer* content = makeContent({}, false);
-    dialog = QVModalDialog::create(content, true);
+    watch(QVModalDialog::create(content, true));
     robot.scene()->addChild(dialog, 100);
-    struct Step { const char* name; float wait; bool showing, shown, onScene; };
-    std::vector<Step> steps;
     EXPECT_FALSE(dialog->isShowing()) << "hidden until shown";
     EXPECT_FALSE(content->isEnabled()) << "untouchable until shown";
 
@@ -167,7 +179,7 @@ TEST_F(ModalDialogTest, OutsideTapAndBackKeyPressTheContentsBackOrCloseButton) {
         else backKey();
         robot.advance(0.8f);
         EXPECT_EQ(clicked, c.clicks) << "the scene's sprite beneath never gets the tap";
-        EXPECT_EQ(dialog->isShowing(), c.showingAfter);
+        EXPECT_EQ(isShowingNow(), c.showingAfter);
         if (isOnScene()) dialog->removeFromParent();
     }
 }
@@ -201,7 +213,7 @@ TEST_F(ModalDialogTest, OutsideClickOptions) {
         SCOPED_TRACE(c.name);
         int outsideCalls = 0;
         YRLayer* content = makeContent({}, false);
-        dialog = QVModalDialog::create(content, false);
+        watch(QVModalDialog::create(content, false));
         if (c.mode == 1) dialog->setClickOutsideClose(false);
         if (c.mode == 2) dialog->setOnClickOutside([&outsideCalls](eng::Node*, YRTouchEvent*) { ++outsideCalls; });
         robot.scene()->addChild(dialog, 100);
