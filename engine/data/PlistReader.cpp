@@ -13,6 +13,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "plist";
+// Values nest by recursion here and in PlistValue; real files use a handful of levels.
+constexpr int kMaxDepth = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -71,16 +73,12 @@ public:
 
     bool read(const pugi::xml_node& node, PlistValue* out) {
         const std::string name = node.name();
-        if (name == "dict") return readDict(node, out);
-        if (name == "array") {
-            *out = PlistValue::makeArray();
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
-                PlistValue item;
-                if (!read(child, &item)) return false;
-                out->append(std::move(item));
-            }
-            return true;
+        if (name == "dict" || name == "array") {
+            if (depth_ == kMaxDepth) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            ++depth_;
+            const bool ok = name == "dict" ? readDict(node, out) : readArray(node, out);
+            --depth_;
+            return ok;
         }
         if (name == "string") {
             *out = PlistValue::makeString(node.text().get());
@@ -121,6 +119,17 @@ public:
     }
 
 private:
+    bool readArray(const pugi::xml_node& node, PlistValue* out) {
+        *out = PlistValue::makeArray();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            PlistValue item;
+            if (!read(child, &item)) return false;
+            out->append(std::move(item));
+        }
+        return true;
+    }
+
     bool readDict(const pugi::xml_node& node, PlistValue* out) {
         *out = PlistValue::makeDict();
         pugi::xml_node child = node.first_child();
@@ -147,6 +156,7 @@ private:
     }
 
     std::string* error_;
+    int depth_ = 0;
 };
 
 bool failWith(const std::string& message, PlistValue* out, std::string* error) {
