@@ -134,7 +134,9 @@ bool Image::initWithFile(const std::string& path) { return initWithFile(path, is
 bool Image::initWithFile(const std::string& path, bool premultiply) {
     std::vector<uint8_t> bytes;
     if (!readFileBytes(path, &bytes)) return false;
-    if (!initWithEncodedData(bytes.data(), bytes.size(), path, premultiply)) return false;
+    // Lines name the file where it was found, so a broken override is told from the pack's own.
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(path);
+    if (!initWithEncodedData(bytes.data(), bytes.size(), found.empty() ? path : found, premultiply)) return false;
     path_ = path;
     return true;
 }

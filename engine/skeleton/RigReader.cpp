@@ -890,8 +890,8 @@ std::unique_ptr<RigData> readNamedRigJson(const std::string& json, const ImageAt
 }  // namespace
 
 std::unique_ptr<RigData> readRigJson(const std::string& json, const ImageAtlas* atlas, float scale,
-                                     std::string* error) {
-    return readNamedRigJson(json, atlas, scale, error, "");
+                                     std::string* error, const std::string& name) {
+    return readNamedRigJson(json, atlas, scale, error, name);
 }
 
 std::unique_ptr<RigData> readRigFile(const std::string& path, const ImageAtlas* atlas, float scale,

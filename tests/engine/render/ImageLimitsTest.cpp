@@ -2,6 +2,7 @@
 // with one line naming the file, and never a whole-machine allocation.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "support/LogCapture.h"
 #include "engine/base/RefPtr.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 
 using namespace eng;
@@ -105,4 +107,27 @@ TEST(ImageLimits, PicturesAtTheSideCapStillLoad) {
     RefPtr<Image> image(Image::create());
     ASSERT_TRUE(image->initWithEncodedData(bytes.data(), bytes.size(), "wide.png"));
     EXPECT_EQ(image->getWidth(), 16384);
+}
+
+TEST(ImageLimits, BrokenPictureLineNamesTheFolderItWasReadFrom) {
+    const std::string base = ::testing::TempDir() + "pelmora-image-roots-" + std::to_string(::getpid());
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->createDirectory(base + "/pack/ui");
+    files->createDirectory(base + "/override/ui");
+    ASSERT_TRUE(files->writeStringToFile(base + "/pack/ui/broken.png", "not a picture"));
+    ASSERT_TRUE(files->writeStringToFile(base + "/override/ui/broken.png", "\x89PNG\r\n\x1a\n cut"));
+    files->setResourceRoot(base + "/pack");
+    for (bool overridden : {false, true}) {
+        SCOPED_TRACE(overridden ? "override" : "pack");
+        files->setOverrideRoot(overridden ? base + "/override" : "");
+        files->purgeCachedEntries();
+        testing_support::LogCapture log;
+        RefPtr<Image> image(Image::create());
+        EXPECT_FALSE(image->initWithFile("ui/broken.png"));
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string folder = base + (overridden ? "/override/ui/broken.png" : "/pack/ui/broken.png");
+        EXPECT_NE(log.lines()[0].find(folder), std::string::npos) << log.lines()[0];
+    }
+    files->resetToDefaults();
+    files->removeDirectory(base);
 }
