@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -89,7 +90,7 @@ public:
             char* end = nullptr;
             errno = 0;
             const long long value = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || errno == ERANGE) return fail("bad <integer> \"" + text + "\"");
+            if (text.empty() || *end != '\0' || errno == ERANGE) return fail("bad <integer> \"" + printableText(text) + "\"");
             *out = PlistValue::makeInteger(value);
             return true;
         }
@@ -97,7 +98,7 @@ public:
             const std::string text = trimmed(node.text().get());
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0') return fail("bad <real> \"" + text + "\"");
+            if (text.empty() || *end != '\0') return fail("bad <real> \"" + printableText(text) + "\"");
             *out = PlistValue::makeReal(value);
             return true;
         }
@@ -115,7 +116,7 @@ public:
             *out = PlistValue::makeDate(trimmed(node.text().get()));
             return true;
         }
-        return fail("<" + name + "> is not a property-list value");
+        return fail("<" + printableText(name) + "> is not a property-list value");
     }
 
 private:
@@ -136,12 +137,12 @@ private:
         for (; child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             if (std::strcmp(child.name(), "key") != 0)
-                return fail(std::string("<") + child.name() + "> in <dict> without a <key> before it");
+                return fail("<" + printableText(child.name()) + "> in <dict> without a <key> before it");
             const std::string key = child.text().get();
             pugi::xml_node valueNode = child.next_sibling();
             while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
             if (!valueNode || std::strcmp(valueNode.name(), "key") == 0)
-                return fail("key \"" + key + "\" has no value");
+                return fail("key \"" + printableText(key) + "\" has no value");
             PlistValue value;
             if (!read(valueNode, &value)) return false;
             out->set(key, std::move(value));
