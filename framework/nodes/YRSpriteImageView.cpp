@@ -31,6 +31,9 @@ void YRSpriteImageView::initScale9Sprite() {
     scale9Sprite_->setCapInsets(capInsets_);
     scale9Sprite_->setCascadeColorEnabled(true);
     scale9Sprite_->setCascadeOpacityEnabled(true);
+    // A rebuilt inner sprite (a pressed or disabled picture) keeps the view's looks.
+    if (blend_) scale9Sprite_->setBlendFunc(*blend_);
+    if (isGrayEnabled()) scale9Sprite_->setState(eng::NineSliceSprite::State::Gray);
     getProtectedNode()->addChild(scale9Sprite_);
 }
 
@@ -73,7 +76,8 @@ void YRSpriteImageView::loadSpriteTexture(bool /*async*/) {
     if (spriteLoaded_) return;
     initScale9Sprite();
     // An image view always loads at once.
-    if (loadInner(spriteFileName_.c_str(), true, nullptr)) loadTextureAfter(spriteFileName_.c_str());
+    if (loadInner(spriteFileName_.c_str(), nextLoadPremultiplied_, nullptr))
+        loadTextureAfter(spriteFileName_.c_str());
 }
 
 void YRSpriteImageView::loadLazySpriteTexture() {
@@ -123,6 +127,7 @@ void YRSpriteImageView::setCapInsets(const eng::Rect& insets) {
 }
 
 void YRSpriteImageView::setBlendFunc(const eng::BlendFunc& blend) {
+    blend_ = blend;
     if (scale9Sprite_) scale9Sprite_->setBlendFunc(blend);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "engine/nodes/NineSliceSprite.h"
 #include "framework/nodes/YRSprite.h"
 
@@ -44,4 +46,5 @@ protected:
     eng::Rect capInsets_;
     bool keepContentSizeFlag_ = false;
     eng::Size keptContentSize_;
+    std::optional<eng::BlendFunc> blend_;  // set by a caller; else the picture decides
 };
