@@ -53,6 +53,7 @@ public:
 
     // ---- callbacks (each setter copies; click and move abilities follow) ----
     void setOnClick(const TouchCallback& callback);
+    const TouchCallback& getOnClick() const { return onClick_; }
     void setOnDoubleClick(const TouchCallback& callback);
     void setOnMoving(const TouchCallback& callback);
     void setOnMoveEnded(const TouchCallback& callback);
