@@ -292,6 +292,7 @@ protected:
     eng::Vec2 touchInParent(eng::Touch* touch) const;
     bool hasPressedLook() const;  // the release/press look condition
     void updateFollowing();
+    eng::Vec2 scaleRatio(const eng::Vec2& over, const eng::Vec2& under) const;
 
 private:
     eng::Node* node_;  // the engine node this behaviour is part of
