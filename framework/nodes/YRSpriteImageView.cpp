@@ -59,6 +59,15 @@ bool YRSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bo
     return true;
 }
 
+// Sprite sheets: the frame goes to the inner sprite, which is what is drawn.
+bool YRSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    if (!frame || !init()) return false;
+    spriteFrameBased_ = true;
+    if (!scale9Sprite_->initWithSpriteFrame(frame)) return false;
+    loadTextureAfter(spriteFileName_.c_str());  // initWithSpriteFrameName named it first
+    return true;
+}
+
 void YRSpriteImageView::loadTextureAfter(const char* file) {
     spriteLoaded_ = true;
     spriteFileName_ = file ? file : "";
@@ -75,6 +84,10 @@ void YRSpriteImageView::loadTextureAfter(const char* file) {
 void YRSpriteImageView::loadSpriteTexture(bool /*async*/) {
     if (spriteLoaded_) return;
     initScale9Sprite();
+    if (spriteFrameBased_) {
+        if (scale9Sprite_->initWithSpriteFrameName(spriteFileName_)) loadTextureAfter(spriteFileName_.c_str());
+        return;
+    }
     // An image view always loads at once.
     if (loadInner(spriteFileName_.c_str(), nextLoadPremultiplied_, nullptr))
         loadTextureAfter(spriteFileName_.c_str());

@@ -15,6 +15,7 @@ public:
     void initScale9Sprite();
     bool initWithFile(const char* file, bool premultipliedAlpha) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
+    bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
     virtual void loadTextureAfter(const char* file);
 
     void loadSpriteTexture(bool async) override;
