@@ -18,21 +18,26 @@ using testing_support::Robot;
 
 namespace {
 
-class DeviceBridge : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The recording bridge installed for one test, with a clean pending slot.
+struct InstalledBridge {
+    InstalledBridge() {
         YRUtils::resetBridgeState();
         auto owned = std::make_unique<RecordingDeviceBridge>();
         bridge = owned.get();
         YRUtils::setDeviceBridge(std::move(owned));
     }
-    void TearDown() override {
+    ~InstalledBridge() {
         YRUtils::resetBridgeState();
         YRUtils::setDeviceBridge(nullptr);
     }
-
-    Robot robot;
     RecordingDeviceBridge* bridge = nullptr;
+};
+
+class DeviceBridge : public ::testing::Test {
+protected:
+    Robot robot;
+    InstalledBridge installed;
+    RecordingDeviceBridge* bridge = installed.bridge;
 };
 
 TEST_F(DeviceBridge, EveryOperationSendsItsNumberAndText) {
@@ -182,20 +187,7 @@ TEST_F(DeviceBridge, DelayExecuteKeysAreNumberedAndBothRun) {
 // Memory warnings need real textures, so a GL context and a small pack.
 class MemoryWarning : public GLPackTest {
 protected:
-    void SetUp() override {
-        GLPackTest::SetUp();
-        if (IsSkipped()) return;
-        YRUtils::resetBridgeState();
-        auto owned = std::make_unique<RecordingDeviceBridge>();
-        bridge = owned.get();
-        YRUtils::setDeviceBridge(std::move(owned));
-    }
-    void TearDown() override {
-        YRUtils::resetBridgeState();
-        YRUtils::setDeviceBridge(nullptr);
-        GLPackTest::TearDown();
-    }
-    RecordingDeviceBridge* bridge = nullptr;
+    InstalledBridge installed;
 };
 
 TEST_F(MemoryWarning, Code15FreesOnlyUnheldTexturesWhateverTheAction) {
