@@ -14,9 +14,14 @@ else()
 endif()
 set(ENV{UBSAN_OPTIONS} "print_stacktrace=1:halt_on_error=1")
 set(ENV{PELMORA_FUZZ_PACK} "${PACK}")
-set(ENV{PELMORA_FUZZ_SCRATCH} "${WORK}/scratch")
+# Targets write their input to a file (and the settings store syncs it to
+# disk): memory-backed storage keeps that from setting the pace.
+if(IS_DIRECTORY /dev/shm)
+    set(ENV{PELMORA_FUZZ_SCRATCH} "/dev/shm")
+else()
+    set(ENV{PELMORA_FUZZ_SCRATCH} "${WORK}")
+endif()
 set(ENV{SDL_AUDIODRIVER} "dummy")
-file(MAKE_DIRECTORY ${WORK}/scratch)
 
 file(GLOB reproducers ${REGRESSIONS}/*)
 if(reproducers)
