@@ -55,6 +55,7 @@ const char* appUsage() {
            "  --record FILE         write every touch and key of the session to FILE\n"
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
+           "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
            "  --help                this text\n";
 }
 
@@ -117,6 +118,8 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
                 return false;
             }
+        } else if (arg == "--autoplay") {
+            options->autoplay = true;
         } else if (arg == "--record") {
             if (!value(&options->recordFile)) return false;
         } else if (arg == "--replay") {
@@ -144,6 +147,10 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options->autoplay && !options->replayFile.empty()) {
+        *error = "--autoplay and --replay both want to touch the game; pick one";
+        return false;
     }
     if (!options->recordFile.empty() && options->recordFile == options->replayFile) {
         *error = "--record and --replay name the same file";
