@@ -25,7 +25,7 @@ bool P013_MainScene::init() {
     car_ = YRSprite::create(carPicture(GameManager::getInstance()->getCarColor()).c_str(), true);
     if (car_) {
         car_->setTag(kTagCar);
-        car_->setPosition(winSize.width * 0.3f, winSize.height * 0.34f);
+        car_->setPosition(winSize.width * 0.118f, winSize.height * 0.4f + 50.0f);  // at the first stop
         car_->noClickMoveEffect();
         car_->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onCarClick(node, event); });
         addChild(car_, 10);
