@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/platform/YRUtils.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
             game.applicationDidEnterBackground();
         }
     };
+    hooks.seedRandom = [](long seed) { YRUtils::setFixedRandomSeed(seed); };
     const int result = app::runApp(options, hooks);
     removeDesktopServices();
     return result;
