@@ -118,6 +118,14 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
                 return false;
             }
+        } else if (arg == "--goto") {
+            if (!value(&text)) return false;
+            const size_t at = text.find('@');
+            if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
+                options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
+                *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
+                return false;
+            }
         } else if (arg == "--record") {
             if (!value(&options->recordFile)) return false;
         } else if (arg == "--replay") {
@@ -131,14 +139,6 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             }
             options->hasSeed = true;
             options->seed = seed;
-        } else if (arg == "--goto") {
-            if (!value(&text)) return false;
-            const size_t at = text.find('@');
-            if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
-                options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
-                *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
-                return false;
-            }
         } else if (arg == "--out") {
             if (!value(&options->outDir)) return false;
         } else if (arg == "--screenshot") {

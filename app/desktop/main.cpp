@@ -8,10 +8,10 @@
 #include "Classes/common/Loading.h"
 #include "Classes/common/PlatformServices.h"
 #include "engine/nodes/ShowcaseScene.h"
-#include "framework/platform/YRUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/platform/YRUtils.h"
 
 namespace {
 

@@ -122,6 +122,20 @@ TEST_F(StoryIntro, FillsTheWindowSwallowsTapsAndSpeaks) {
     EXPECT_TRUE(intro->isTouchSwallowsTouches());
 }
 
+// The real pack: every mini-game opens on its own story page.
+class StoryPagesInThePack : public render_test::GLTest {};
+
+TEST_F(StoryPagesInThePack, EveryMiniGameHasAPageAsLargeAsTheWindow) {
+    testing_support::Robot robot;
+    for (int number = 1; number <= 11; ++number) {
+        SCOPED_TRACE(number);
+        MangaIntro* intro = MangaIntro::create(static_cast<GameNumber>(number));
+        ASSERT_NE(intro, nullptr);
+        ASSERT_NE(intro->getPicture(), nullptr);
+        EXPECT_EQ(intro->getPicture()->getContentSize(), eng::Director::getInstance()->getWinSize());
+    }
+}
+
 // A dialog layout: a panel with a "yes" button and, if asked, a "no" button.
 std::string dialogLayout(bool withNo) {
     std::string buttons =
