@@ -57,7 +57,9 @@ protected:
         if (IsSkipped()) return;
         YRUtils::resetBridgeState();
         YRUtils::resetClickThrottle();
-        YRUtils::setDeviceBridge(std::make_unique<RecordingDeviceBridge>());
+        auto owned = std::make_unique<RecordingDeviceBridge>();
+        bridge = owned.get();
+        YRUtils::setDeviceBridge(std::move(owned));
         Loading::s_isLoading = false;
         for (const char* picture : {"button/back.png", "button/menu.png", "button/home.png", "button/music_on.png",
                                     "button/camera.png", "button/rate.png"})
@@ -93,6 +95,7 @@ protected:
     }
 
     const eng::Vec2 kMiddle{681.5f, 384.0f};
+    RecordingDeviceBridge* bridge = nullptr;
 };
 
 TEST_F(SceneBase, TheCreatedSceneIsTaggedAndKeepsItsMenuAtTheTopLeft) {
@@ -228,6 +231,49 @@ TEST_F(SceneBase, ThePhotoCarriesTheIconInItsCornerAndTheSceneDoesNot) {
     }
     EXPECT_EQ(scene->getChildrenCount(), childrenBefore) << "the icon left the live scene";
     EXPECT_FALSE(scene->menu()->isVisible()) << "the menu hides behind the photo";
+}
+
+TEST_F(SceneBase, ThePhotoGoesOutByMailShareAndAlbum) {
+    writePicture("appIcon.png", 64, 64, eng::Color4B(240, 60, 60, 255));
+    writePicture("snapshotBg.png", 1000, 768, eng::Color4B(255, 250, 240, 255));
+    char folder[] = "/tmp/pelmora-photo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string temporary = folder;
+    bridge->answers[40] = temporary;
+    bridge->answers[5] = temporary;
+    TestScene* scene = enter(GameNumber::MainScene);
+    ASSERT_NE(scene, nullptr);
+    scene->recordOnly = false;
+    scene->showSnapshot(nullptr);
+
+    const std::string photo = temporary + "/screenshot.jpg";
+    struct Case { int tag; std::string call; };
+    const Case cases[] = {
+        {PBase::kTagEmail, "void 2 |Pelmora: Seaside Trip!|Look at the best app for you!\n\nIt's the most fun Kids game.\n\n"
+                           "Get it for your family here: https://play.google.com/store/apps/details?id=com.pelmora.seasidetrip|" + photo},
+        {PBase::kTagShare, "void 8 000000000000000|" + photo + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        bridge->calls.clear();
+        eng::RefPtr<eng::Node> button(eng::Node::create());
+        button->setTag(c.tag);
+        scene->onSnapshotClick(button.get(), nullptr);
+        EXPECT_TRUE(std::find(bridge->calls.begin(), bridge->calls.end(), c.call) != bridge->calls.end()) << bridge->last();
+    }
+    // The album: at most one save per two seconds.
+    eng::RefPtr<eng::Node> album(eng::Node::create());
+    album->setTag(PBase::kTagAlbum);
+    auto albumSaves = [&] {
+        return std::count_if(bridge->calls.begin(), bridge->calls.end(),
+                             [](const std::string& call) { return call.rfind("retstring 5 ", 0) == 0; });
+    };
+    bridge->calls.clear();
+    scene->onSnapshotClick(album.get(), nullptr);
+    robot.waitMilliseconds(500);
+    scene->onSnapshotClick(album.get(), nullptr);
+    EXPECT_EQ(albumSaves(), 1);
+    std::system(("rm -rf " + temporary).c_str());
 }
 
 // ---- effects ----

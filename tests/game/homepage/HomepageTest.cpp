@@ -188,6 +188,34 @@ TEST_F(Homepage, TheGirlWearsHerSavedHairpinOnItsBone) {
     EXPECT_NEAR(hairpin->getPositionWorld().distance(bone), 0.0f, 1.0f);
 }
 
+TEST_F(Homepage, TheInformationDialogOffersContactAndRatingAndCloses) {
+    bridge->answers[18] = "2.1";
+    ASSERT_NE(open(), nullptr);
+    robot.advance(5.6f);
+    robot.tap(restingCentre(control("info")));
+    ASSERT_EQ(dialogs().size(), 1u);
+    auto* info = dynamic_cast<YRLayerJson1x*>(dialogs().front()->getContentNode());
+    ASSERT_NE(info, nullptr);
+    robot.advance(0.6f);
+    EXPECT_FALSE(info->getSubNode("likeUs")->isVisible());
+    EXPECT_GT(info->getSubNode("contactUs")->getPositionY(), info->getSubNode("rateUs")->getPositionY());
+
+    struct Case { const char* button; const char* call; };
+    const Case cases[] = {
+        {"contactUs", "void 2 support@pelmora.example|Feedback about Pelmora!(Android) V2.1"},
+        {"rateUs", "void 23 ,If you like this game please rate it to keep free updates coming. Thanks!,"
+                   "https://play.google.com/store/apps/details?id=com.pelmora.seasidetrip,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        robot.tap(info->getSubNode(c.button)->getParent()->convertToWorldSpace(info->getSubNode(c.button)->getPosition()));
+        EXPECT_TRUE(sent(c.call)) << bridge->last();
+    }
+    robot.tap(info->getSubNode("close")->getParent()->convertToWorldSpace(info->getSubNode("close")->getPosition()));
+    robot.advance(1.0f);
+    EXPECT_TRUE(dialogs().empty());
+}
+
 TEST_F(Homepage, TheBackKeyAsksTheDeviceToLeave) {
     ASSERT_NE(open(), nullptr);
     robot.advance(0.5f);
