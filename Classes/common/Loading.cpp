@@ -90,6 +90,8 @@ bool Loading::init(GameNumber number, void* param, Phase phase) {
     noClickMoveEffect();
     setMoveAble(false);
     setTouchSwallowsTouches(true);
+    // Ahead of every listener of the scene, fixed priorities included.
+    setTouchPriority(kTouchPriority);
     setCustomizeTouchRect(eng::Rect(0, 0, window.width, window.height), false);
 
     if (phase == Phase::Load) {
