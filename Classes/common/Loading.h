@@ -98,4 +98,5 @@ private:
     float stencilOpenScale_ = 1.0f;
     eng::RefPtr<eng::Scene> nextScene_;  // built, waiting for its second
     bool nextSceneRequested_ = false;    // one build per loading
+    bool handedOn_ = false;  // the next layer (or the end) has taken over
 };

@@ -262,6 +262,28 @@ TEST_F(LoadingScreen, ABrokenSceneFallsBackToTheHomePageAndFreesTheFlag) {
     EXPECT_NE(running->getChildByTag(4004), nullptr) << "the home page took its place";
 }
 
+TEST_F(LoadingScreen, AChangeCutShortByAnotherSceneFreesTheFlag) {
+    struct Case { const char* name; Loading::Phase phase; float after; };
+    const Case cases[] = {
+        {"while covering", Loading::Phase::Cover, 0.5f},
+        {"while loading", Loading::Phase::Load, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loading::s_isLoading = false;
+        ASSERT_NE(Loading::gotoScene(kPlain, nullptr, c.phase), nullptr);
+        robot.advance(c.after);
+        ASSERT_TRUE(Loading::s_isLoading);
+        eng::Director::getInstance()->replaceScene(eng::Scene::create());  // not through the loading screen
+        robot.frame();
+        robot.frame();
+        EXPECT_FALSE(Loading::s_isLoading);
+        EXPECT_NE(Loading::gotoScene(kPlain, nullptr), nullptr) << "the next change gets through";
+        robot.advance(3.5f);
+        EXPECT_TRUE(newSceneRuns());
+    }
+}
+
 // The mask, on a 1363 x 768 window: the stencil's height becomes the window's
 // width, centred on the window; fully open it leaves every corner uncovered.
 TEST_F(LoadingScreen, TheOpenStencilCoversTheWholeWindow) {
