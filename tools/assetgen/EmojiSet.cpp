@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Palette.h"
+#include "PixelLoop.h"
 #include "SourceText.h"
 
 namespace assetgen {
@@ -52,21 +53,6 @@ uint32_t pack(double a, double r, double g, double b) {
         return uint32_t(std::clamp(v, 0L, long(a)));
     };
     return (uint32_t(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-}
-
-template <typename F>
-void eachPixel(cairo_surface_t* surface, F change) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
-            if ((row[x] >> 24) != 0) row[x] = change(row[x]);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace
@@ -169,7 +155,7 @@ cairo_surface_t* renderSvg(const std::string& svg, int size, std::string* error)
 
 void recolourToRamp(cairo_surface_t* surface, const Rgba* ramp, int count) {
     if (count < 1) return;
-    eachPixel(surface, [&](uint32_t p) {
+    changeVisiblePixels(surface, [&](uint32_t p) {
         Pixel c = unpack(p);
         double light = (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0;
         double at = light * (count - 1);
@@ -183,7 +169,7 @@ void recolourToRamp(cairo_surface_t* surface, const Rgba* ramp, int count) {
 
 void inkTheDarks(cairo_surface_t* surface, const Rgba& ink) {
     constexpr double kDark = 72;  // lighter than this keeps its own colour
-    eachPixel(surface, [&](uint32_t p) {
+    changeVisiblePixels(surface, [&](uint32_t p) {
         Pixel c = unpack(p);
         double darkest = std::max(c.r, std::max(c.g, c.b));
         if (darkest >= kDark) return p;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "EmojiSet.h"
+#include "PixelLoop.h"
 
 namespace assetgen {
 namespace {
@@ -516,21 +517,10 @@ std::string surfaceToPng(cairo_surface_t* surface) {
 }
 
 void liftPureBlack(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            uint32_t a = p >> 24;
-            if (a == 0 || (p & 0x00ffffff) != 0) continue;
-            // Premultiplied 1 per channel: the stored colour comes out at least 1.
-            row[x] = (a << 24) | 0x010101;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
+    changeVisiblePixels(surface, [](uint32_t p) {
+        // Premultiplied 1 per channel: the stored colour comes out at least 1.
+        return (p & 0x00ffffff) != 0 ? p : (p & 0xff000000) | 0x010101;
+    });
 }
 
 bool isOpaque(cairo_surface_t* surface) {
