@@ -25,6 +25,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
 
 namespace app {
@@ -91,11 +92,22 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
     return frames;  // -1: until the window closes (headless: one frame)
 }
 
-void setUpFiles(const AppOptions& options) {
+// False when a scrambled pack cannot be read with the key given.
+bool setUpFiles(const AppOptions& options) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
     if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
     if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
+    if (!options.scrambled) return true;
+    // Before anything is loaded: loader threads keep the reader they start with.
+    QVDecryptFileUtils* layer = QVDecryptFileUtils::getInstance();
+    if (!layer->setDecryptEnabled(true, QVDecryptFileUtils::keyFromSettings())) return false;
+    std::string why;
+    if (!layer->keyFitsPack(&why)) {
+        eng::logError(kTag, "cannot read the scrambled pack: %s (set PELMORA_RESOURCE_KEY to its key)", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 
@@ -195,7 +207,7 @@ std::optional<long> seedFor(const AppOptions& options, const SessionRecording* r
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
-    setUpFiles(options);
+    if (!setUpFiles(options)) return 1;
     std::optional<SessionRecording> replay;
     if (!options.replayFile.empty()) {
         std::string error;
