@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "LaunchScreen.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -34,6 +35,7 @@ constexpr const char* kTag = "pelmora";
 constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr float kDesignWidth = 1363.0f;
 constexpr float kDesignHeight = 768.0f;
+constexpr const char* kLaunchPicture = "launch/launch.png";
 
 // The --shots list in time order, written as the run passes each time.
 class ShotList {
@@ -236,7 +238,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(kStepSeconds);
     eng::GLSceneRenderer sceneRenderer(context.get());
-    director->setSceneRenderer(&sceneRenderer);
+    LaunchScreen launchScreen(&sceneRenderer, kLaunchPicture);
+    director->setSceneRenderer(&launchScreen);
 
     // Headless time is game time from the very first read, scene building included.
     eng::ManualClock clock;
@@ -256,6 +259,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    // Where a phone shows its launch screen, the window shows the launch picture.
+    if (!options.showcase) launchScreen.cover(scene);
 
     if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
@@ -272,6 +277,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         }
     }
     if (!tape.divergence().empty()) result = 1;
+    launchScreen.drop();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }
