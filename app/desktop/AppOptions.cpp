@@ -53,6 +53,7 @@ const char* appUsage() {
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
+           "  --scrambled           the pack is scrambled (key: PELMORA_RESOURCE_KEY, else the game's)\n"
            "  --record FILE         write every touch and key of the session to FILE\n"
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
@@ -74,6 +75,8 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
         std::string text;
         if (arg == "--headless") {
             options->headless = true;
+        } else if (arg == "--scrambled") {
+            options->scrambled = true;
         } else if (arg == "--showcase") {
             options->showcase = true;
         } else if (arg == "--help" || arg == "-h") {
