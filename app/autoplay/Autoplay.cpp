@@ -72,8 +72,9 @@ bool Autoplay::start() {
 void Autoplay::beforeStep(double now) {
     now_ = now;
     if (over_) return;
-    pressTarget_ = finger_.sendFrame();
     pressClaims_.clear();
+    pressTarget_ = finger_.pressTargetThisFrame();
+    finger_.sendFrame();
 }
 
 void Autoplay::onClaim(const std::string& claimerName) {

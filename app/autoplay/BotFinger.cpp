@@ -33,12 +33,15 @@ void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& 
     steps_.push_back({Step::Kind::Lift, toWorld, ""});
 }
 
-std::string BotFinger::sendFrame() {
-    if (steps_.empty()) return "";
+std::string BotFinger::pressTargetThisFrame() const {
+    return !steps_.empty() && steps_.front().kind == Step::Kind::Press ? steps_.front().target : "";
+}
+
+void BotFinger::sendFrame() {
+    if (steps_.empty()) return;
     const Step step = steps_.front();
     steps_.pop_front();
     send(step);
-    return step.kind == Step::Kind::Press ? step.target : "";
 }
 
 void BotFinger::send(const Step& step) {

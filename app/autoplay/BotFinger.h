@@ -21,9 +21,10 @@ public:
     void drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target);
     bool isBusy() const { return !steps_.empty(); }
 
-    // Sends what falls due this frame. Returns the target's name when this
-    // frame pressed down (the caller checks who took the touch), else "".
-    std::string sendFrame();
+    // The target's name when this frame's step presses down, else "": the
+    // caller listens for who takes that touch before sending it.
+    std::string pressTargetThisFrame() const;
+    void sendFrame();  // sends what falls due this frame
 
 private:
     struct Step {
