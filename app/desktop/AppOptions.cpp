@@ -49,6 +49,7 @@ const char* appUsage() {
            "  --showcase            run the engine showcase scene\n"
            "  --background-at S     headless: send the game to the background at S seconds\n"
            "  --foreground-at S     headless: bring it back at S seconds\n"
+           "  --goto N@S            change to scene N (1-14) at S seconds, through the loading screen\n"
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
@@ -56,6 +57,7 @@ const char* appUsage() {
            "  --record FILE         write every touch and key of the session to FILE\n"
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
+           "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
            "  --help                this text\n";
 }
 
@@ -120,6 +122,16 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
                 return false;
             }
+        } else if (arg == "--autoplay") {
+            options->autoplay = true;
+        } else if (arg == "--goto") {
+            if (!value(&text)) return false;
+            const size_t at = text.find('@');
+            if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
+                options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
+                *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
+                return false;
+            }
         } else if (arg == "--record") {
             if (!value(&options->recordFile)) return false;
         } else if (arg == "--replay") {
@@ -147,6 +159,10 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options->autoplay && !options->replayFile.empty()) {
+        *error = "--autoplay and --replay both want to touch the game; pick one";
+        return false;
     }
     if (!options->recordFile.empty() && options->recordFile == options->replayFile) {
         *error = "--record and --replay name the same file";
