@@ -7,8 +7,8 @@ namespace eng {
 // sheet sprites, both kinds of label, clipping, particles, a render target
 // painted with brush stamps, gradients, nine-slice panels, progress timers,
 // shapes, a sprite batch and a parallax strip; a turning textured 3D model
-// with its wire box and 3D lines in a column of their own. Its pictures are made in code,
-// so it needs nothing from the resource pack.
+// with its wire box and 3D lines in a column of their own. Its pictures are
+// made in code, so it needs nothing from the resource pack.
 class ShowcaseScene : public Scene {
 public:
     static ShowcaseScene* create();
