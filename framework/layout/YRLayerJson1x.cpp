@@ -278,7 +278,7 @@ eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node
             if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(width, height));
             break;
         }
-        case JsonNodeType::None: break;
+        default: break;  // kinds of the 2.x format only
     }
     if (!node) return nullptr;
 
@@ -350,10 +350,10 @@ const YRJsonAnimation* YRLayerJson1x::findAnimation(const char* name) const {
     return found == animations_.end() ? nullptr : &found->second;
 }
 
-void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                  const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                               const TimelineCallback& /*callback*/) {
     const YRJsonAnimation* animation = findAnimation(name);
-    if (!animation) return;
+    if (!animation) return nullptr;
     for (const YRJsonAnimation::Track& track : animation->tracks) {
         eng::Node* node = track.node.get();
         if (!node) continue;
@@ -364,11 +364,13 @@ void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/,
         }
         node->runAction(track.action.get());
     }
+    return nullptr;  // 1.x animations have no timeline
 }
 
-void YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                     const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                                  const TimelineCallback& /*callback*/) {
     for (const auto& entry : animations_) playAnimation(entry.first.c_str(), stopAll, true, nullptr, nullptr);
+    return nullptr;
 }
 
 void YRLayerJson1x::stopAnimation(const char* name) {
