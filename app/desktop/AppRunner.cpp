@@ -21,6 +21,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 
 namespace app {
 namespace {
@@ -205,6 +206,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     ShotList shots(options);
     const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
+    // Workers first: a skeleton load must not outlive the caches it fills.
+    YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }
