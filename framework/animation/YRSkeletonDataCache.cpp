@@ -34,7 +34,7 @@ eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, con
     std::string text;
     std::string error;
     std::unique_ptr<eng::skel::ImageAtlas> pages;
-    if (files->getStringFromFile(atlas, &text)) pages = eng::skel::ImageAtlas::parse(text, folderOf(atlas), &error, &hook);
+    if (files->getStringFromFile(atlas, &text)) pages = eng::skel::ImageAtlas::parse(text, folderOf(atlas), &error, &hook, atlas);
     if (!pages) {
         eng::logDebug(kTag, "create spine atlas failed: %s, %s", json.c_str(), atlas.c_str());
         return nullptr;
@@ -45,7 +45,7 @@ eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, con
     if (!files->getStringFromFile(json, &text)) {
         error = "file not readable";
     } else {
-        data = eng::skel::readRigJson(text, pages.get(), 1.0f, &error);
+        data = eng::skel::readRigJson(text, pages.get(), 1.0f, &error, json);
     }
     if (!error.empty()) {
         eng::logDebug(kTag, "create spine read skeleton data file error: %s, %s, %s", error.c_str(), json.c_str(),
