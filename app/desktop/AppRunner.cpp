@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "LaunchScreen.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 #include "framework/layout/YRLayerJsonPreload.h"
+#include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
 
 namespace app {
@@ -34,6 +36,7 @@ constexpr const char* kTag = "pelmora";
 constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr float kDesignWidth = 1363.0f;
 constexpr float kDesignHeight = 768.0f;
+constexpr const char* kLaunchPicture = "launch/launch.png";
 
 // The --shots list in time order, written as the run passes each time.
 class ShotList {
@@ -90,11 +93,22 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
     return frames;  // -1: until the window closes (headless: one frame)
 }
 
-void setUpFiles(const AppOptions& options) {
+// False when a scrambled pack cannot be read with the key given.
+bool setUpFiles(const AppOptions& options) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
     if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
     if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
+    if (!options.scrambled) return true;
+    // Before anything is loaded: loader threads keep the reader they start with.
+    QVDecryptFileUtils* layer = QVDecryptFileUtils::getInstance();
+    if (!layer->setDecryptEnabled(true, QVDecryptFileUtils::keyFromSettings())) return false;
+    std::string why;
+    if (!layer->keyFitsPack(&why)) {
+        eng::logError(kTag, "cannot read the scrambled pack: %s (set PELMORA_RESOURCE_KEY to its key)", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 
@@ -194,7 +208,7 @@ std::optional<long> seedFor(const AppOptions& options, const SessionRecording* r
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
-    setUpFiles(options);
+    if (!setUpFiles(options)) return 1;
     std::optional<SessionRecording> replay;
     if (!options.replayFile.empty()) {
         std::string error;
@@ -225,7 +239,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(kStepSeconds);
     eng::GLSceneRenderer sceneRenderer(context.get());
-    director->setSceneRenderer(&sceneRenderer);
+    LaunchScreen launchScreen(&sceneRenderer, kLaunchPicture);
+    director->setSceneRenderer(&launchScreen);
 
     // Headless time is game time from the very first read, scene building included.
     eng::ManualClock clock;
@@ -245,6 +260,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    // Where a phone shows its launch screen, the window shows the launch picture.
+    if (!options.showcase) launchScreen.cover(scene);
 
     if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
@@ -261,6 +278,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         }
     }
     if (!tape.divergence().empty()) result = 1;
+    launchScreen.drop();
     // Workers first: a skeleton load must not outlive the caches it fills.
     YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
