@@ -156,19 +156,8 @@ eng::Node* YRLayerJson1x::readJsonNode(const JsonValue& widget, eng::Node* node)
         if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
         if (layout_kinds::isScrollLayer(child)) layout_kinds::takeScrollItems(child);
     }
-    // A vertical list starts its first item at its top edge.
-    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView &&
-        layout_kinds::isVerticalScrollLayer(node) && node->getChildrenCount() > 0) {
-        eng::Node* first = node->getChildren().front();
-        const float top = first->getPositionY() + first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
-        const float excess = top - node->getContentSize().height;
-        if (excess > 0.0f) {
-            for (eng::Node* child : node->getChildren()) {
-                child->setPositionY(child->getPositionY() - excess);
-                if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
-            }
-        }
-    }
+    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView)
+        layout_kinds::startListAtTop(node);
     return node;
 }
 

@@ -70,6 +70,14 @@ void addBackground(eng::Node* layer, eng::Node* background) {
     owner->getProtectedNode()->addChild(background, 0, YRLayerJson2x::kBackgroundTag);
 }
 
+// "LayoutOnly": a plain node keeps the place (and the children) of the object.
+eng::Node* plainStandIn() {
+    eng::Node* standIn = eng::Node::create();
+    standIn->setCascadeColorEnabled(true);
+    standIn->setCascadeOpacityEnabled(true);
+    return standIn;
+}
+
 }  // namespace
 
 void YRLayerJson2x::readGeneralOptions(const JsonValue& object, eng::Node* node, JsonNodeType type) {
@@ -154,12 +162,7 @@ void YRLayerJson2x::readLayerOptions(const JsonValue& object, eng::Node* node) {
 
 eng::Node* YRLayerJson2x::readSpriteOptions(const JsonValue& object, eng::Node* node) {
     if (json::getBool(object, "EditorOnly", false)) return nullptr;
-    if (json::getBool(object, "LayoutOnly", false)) {
-        eng::Node* standIn = eng::Node::create();
-        standIn->setCascadeColorEnabled(true);
-        standIn->setCascadeOpacityEnabled(true);
-        return standIn;
-    }
+    if (json::getBool(object, "LayoutOnly", false)) return plainStandIn();
     auto* sprite = dynamic_cast<YRSprite*>(node);
     if (!sprite) return node;
     const std::string picture = json2x::readPath(object, "FileData");
@@ -273,12 +276,7 @@ void YRLayerJson2x::readBitmapFontOptions(const JsonValue& object, eng::Node* no
 
 eng::Node* YRLayerJson2x::readSkeletonOptions(const JsonValue& object) {
     if (json::getBool(object, "EditorOnly", false)) return nullptr;
-    if (json::getBool(object, "LayoutOnly", false)) {
-        eng::Node* standIn = eng::Node::create();
-        standIn->setCascadeColorEnabled(true);
-        standIn->setCascadeOpacityEnabled(true);
-        return standIn;
-    }
+    if (json::getBool(object, "LayoutOnly", false)) return plainStandIn();
     const std::string name = json::getString(object, "Name");
     const std::string skeleton = json2x::readPath(object, "JsonFile");
     if (skeleton.empty()) {
