@@ -93,6 +93,9 @@ TEST_F(PreloadTest, ANestedLayoutIsARequestOfItsOwn) {
     ASSERT_EQ(calls.size(), 1u) << "no callback for the nested layout";
     EXPECT_EQ(calls[0].file, "game/json/outer.json");
     EXPECT_EQ(platform->count(kStart), 2u);
+    ASSERT_EQ(platform->events.size(), 4u);
+    EXPECT_EQ(platform->events[1].name, kStart) << "the nested start comes before the outer completes, "
+                                                   "so a screen counting them never sees zero too early";
     int nestedEvents = 0;
     for (const auto& event : platform->events) nestedEvents += event.userData == nullptr;
     EXPECT_EQ(nestedEvents, 2) << "the nested request's start and complete carry no user data";
