@@ -12,7 +12,7 @@
 namespace eng {
 class Label;
 class ParticleSystem;
-class TMXTiledMap;  // tiled maps are not built yet
+class TMXTiledMap;
 }  // namespace eng
 class YRButton;
 class YRSkeletonAnimation;

@@ -11,6 +11,7 @@
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/TMXTiledMap.h"
 #include "framework/layout/Json2xRead.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/layout/YRLayerJson2x.h"
@@ -318,9 +319,13 @@ eng::Node* YRLayerJson2x::readParticleOptions(const JsonValue& object) {
 }
 
 eng::Node* YRLayerJson2x::readTiledMapOptions(const JsonValue& object) {
-    eng::logWarn(kTag, "%s: %s %s", "YRLayerJson2x", "tile maps are not drawn yet, skipped:",
-                 json2x::readPath(object, "FileData").c_str());
-    return nullptr;
+    const std::string file = json2x::readPath(object, "FileData");
+    if (file.empty()) return nullptr;
+    eng::TMXTiledMap* map = eng::TMXTiledMap::create(file);
+    if (!map) return nullptr;  // the map logged why
+    map->setCascadeColorEnabled(true);
+    map->setCascadeOpacityEnabled(true);
+    return map;
 }
 
 void YRLayerJson2x::readNestedLayoutOptions(const JsonValue& object, eng::Node* node) {

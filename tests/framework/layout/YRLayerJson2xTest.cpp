@@ -6,6 +6,7 @@
 
 #include "../fixtures/GLPackTest.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/TMXTiledMap.h"
 #include "engine/scene/Scene.h"
 #include "framework/layout/Json2xRead.h"
 #include "framework/layout/YRActionTimeline.h"
@@ -329,6 +330,38 @@ TEST_F(Layout2xTest, AnInnerActionFrameStartsTheNestedTimeline) {
     EXPECT_NE(nested->getActionByTag(YRActionTimeline::kTag), nullptr);
     robot.advance(0.6f);
     EXPECT_FLOAT_EQ(dot->getPositionX(), 30.0f);
+}
+
+TEST_F(Layout2xTest, ATileMapShowsItsLayersWithRowZeroOnTop) {
+    writePicture("maps/tiles.png", 32, 16, eng::Color4B(0, 200, 0, 255));  // two 16 x 16 tiles
+    writeText("maps/beach.tmx", R"(<?xml version="1.0"?>
+<map orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" tilewidth="16" tileheight="16"><image source="tiles.png" width="32" height="16"/></tileset>
+ <layer name="sand" width="3" height="2"><data encoding="csv">1,0,2,
+2,2,1</data></layer>
+ <layer name="shells" width="3" height="2" visible="0"><data><tile gid="0"/><tile gid="2147483650"/></data></layer>
+</map>)");
+    YRLayerJson2x* layout = load(file(object("GameMapObjectData", "map", R"("FileData": {"Path": "maps/beach.tmx"})")));
+    ASSERT_NE(layout, nullptr);
+    eng::TMXTiledMap* map = layout->getSubTMXTiledMap("map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getContentSize(), eng::Size(48, 32));
+    struct Case { const char* layer; int column; int row; int gid; };
+    const Case cases[] = {{"sand", 0, 0, 1}, {"sand", 1, 0, 0}, {"sand", 2, 1, 1}, {"shells", 1, 0, 2},
+                          {"shells", 2, 1, 0}, {"sand", 3, 0, 0}, {"none", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + std::to_string(c.column) + "," + std::to_string(c.row));
+        EXPECT_EQ(map->getTileGIDAt(c.layer, c.column, c.row), c.gid);
+    }
+    ASSERT_NE(map->getLayer("sand"), nullptr);
+    EXPECT_EQ(map->getLayer("sand")->getChildrenCount(), 5u) << "one sprite a tile, none for gid 0";
+    EXPECT_EQ(map->getLayer("sand")->getChildren()[0]->getPosition(), eng::Vec2(0, 16)) << "row 0 is the top row";
+    EXPECT_FALSE(map->getLayer("shells")->isVisible());
+
+    testing_support::LogCapture log;
+    writeText("maps/iso.tmx", R"(<map orientation="isometric" width="1" height="1" tilewidth="8" tileheight="8"/>)");
+    EXPECT_EQ(eng::TMXTiledMap::create("maps/iso.tmx"), nullptr);
+    EXPECT_EQ(log.count("orthogonal"), 1u);
 }
 
 TEST_F(Layout2xTest, BrokenFilesGiveNull) {
