@@ -27,6 +27,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 #include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
 #include "app/autoplay/Autoplay.h"
@@ -320,6 +321,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         autoplay.reset();
     }
     launchScreen.drop();
+    // Workers first: a skeleton load must not outlive the caches it fills.
+    YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }

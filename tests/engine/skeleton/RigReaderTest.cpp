@@ -250,6 +250,18 @@ TEST(RigReaderTest, MissingRegionAndMissingFileAreErrors) {
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
+TEST(RigReaderTest, NestingPastTheCapIsRefusedNotAStackOverflow) {
+    const int kLevels = 200000;
+    const std::string deep = R"({"bones": [{"name": "a"}], "x": )" + std::string(kLevels, '[') +
+                             std::string(kLevels, ']') + "}";
+    std::string error;
+    EXPECT_EQ(readRigJson(deep, nullptr, 1.0f, &error, "deep.json"), nullptr);
+    EXPECT_NE(error.find("deep.json: nested deeper than 256"), std::string::npos) << error;
+    // Brackets inside strings are text, not nesting.
+    const std::string quoted = R"({"bones": [{"name": ")" + std::string(1000, '[') + R"("}]})";
+    EXPECT_NE(readRigJson(quoted, nullptr, 1.0f, &error), nullptr) << error;
+}
+
 TEST(RigReaderTest, LinkedMeshesShareTheirParentsShape) {
     auto atlas = rig_fixture::makeAtlas();
     // "second" links to "first", which links to the real mesh in another skin.
