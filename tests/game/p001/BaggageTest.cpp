@@ -57,11 +57,10 @@ protected:
             return line.rfind("play " + file + " ", 0) == 0;
         }));
     }
-    // Packs one wish and checks that it went to the bone the wish count names.
-    void packWish() {
+    // Packs the wish showing and checks that it lies on `bone` of the case.
+    void packWish(const std::string& bone) {
         YRSprite* item = itemShowing(wish());
         ASSERT_NE(item, nullptr) << wish();
-        const std::string bone = "obj" + std::to_string(game->getWishesLeft() + 1);
         dragOntoCase(item);
         EXPECT_EQ(item->getUserString(), "Die");
         robot.advance(0.6f);
@@ -104,6 +103,7 @@ TEST_F(Baggage, PlayedByDraggingToTheEndItFinishesAndAsksForTheMap) {
     ASSERT_NE(open(5), nullptr);
     robot.advance(kIntroSeconds);
     const eng::Vec2 bubbleAtFirst = at(bubble());
+    std::set<int> wishCounts;
     for (int who = 0; who < P001_Baggage::kPersons; ++who) {
         SCOPED_TRACE(who);
         ASSERT_TRUE(waitForOpenCase());
@@ -118,7 +118,9 @@ TEST_F(Baggage, PlayedByDraggingToTheEndItFinishesAndAsksForTheMap) {
 
         const int wishes = game->getWishesLeft() + 1;  // the one showing counts
         EXPECT_TRUE(wishes == 2 || wishes == 3) << wishes;
-        for (int w = 0; w < wishes; ++w) packWish();
+        wishCounts.insert(wishes);
+        // Three wishes fill the bones 3, 2, 1; two wishes 2, 1.
+        for (int w = 0; w < wishes; ++w) packWish("obj" + std::to_string(wishes - w));
         EXPECT_EQ(game->getPersonCount(), who + 1);
         EXPECT_FALSE(game->isSuitcaseOpen());
 
@@ -129,6 +131,7 @@ TEST_F(Baggage, PlayedByDraggingToTheEndItFinishesAndAsksForTheMap) {
         robot.advance(P001_Baggage::kNextPersonSeconds - 0.2f);
         EXPECT_FALSE(game->isSuitcaseOpen()) << "nobody is there yet";
     }
+    EXPECT_EQ(wishCounts.size(), 2u) << "this seed shows people with two and with three wishes";
     EXPECT_FALSE(GameManager::getInstance()->isLastGameFinished());
     robot.advance(P001_Baggage::kNextPersonSeconds + 0.1f);
     EXPECT_EQ(GameManager::getInstance()->getLastGameIndex(), 1);
@@ -144,7 +147,7 @@ TEST_F(Baggage, DropsWhileTheCaseClosesOrIsCarriedOutFlyHomeAndServeNobody) {
     robot.advance(kIntroSeconds);
     ASSERT_TRUE(waitForOpenCase());
     const int wishes = game->getWishesLeft() + 1;
-    for (int w = 0; w < wishes; ++w) packWish();
+    for (int w = 0; w < wishes; ++w) packWish("obj" + std::to_string(wishes - w));
 
     // The mother's first wish already sits in the hidden bubble.
     struct Moment {
@@ -157,17 +160,19 @@ TEST_F(Baggage, DropsWhileTheCaseClosesOrIsCarriedOutFlyHomeAndServeNobody) {
         robot.advance(m.after > 0 ? 1.0f : 0.0f);
         YRSprite* item = itemShowing(wish());
         ASSERT_NE(item, nullptr);
+        const eng::Vec2 home = at(item);
         dragOntoCase(item);
         EXPECT_EQ(item->getUserString(), "noDie");
         EXPECT_EQ(game->getPersonCount(), 1);
         robot.advance(0.3f);
         EXPECT_TRUE(item->isVisible());
+        EXPECT_LT(at(item).distance(home), 0.5f) << "flew home";
     }
 
     // The mother comes once and is served as usual.
     ASSERT_TRUE(waitForOpenCase());
     const int hers = game->getWishesLeft() + 1;
-    for (int w = 0; w < hers; ++w) packWish();
+    for (int w = 0; w < hers; ++w) packWish("obj" + std::to_string(hers - w));
     EXPECT_EQ(game->getPersonCount(), 2);
     robot.advance(4.5f);
     ASSERT_TRUE(waitForOpenCase()) << "the sister comes next";
@@ -205,6 +210,23 @@ TEST_F(Baggage, TheIdleTipPlaysOnceTenSecondsAfterArrivalUnlessTheScreenIsTouche
         robot.advance(10.0f);
         EXPECT_EQ(played(tip) - before, c.at21);
     }
+}
+
+TEST_F(Baggage, AThingFlyingHomeCannotBeGrabbedOnTheWay) {
+    ASSERT_NE(open(9), nullptr);
+    robot.advance(kIntroSeconds);
+    ASSERT_TRUE(waitForOpenCase());
+    YRSprite* neverWanted = itemShowing(P001_Baggage::itemPicture(17));
+    const eng::Vec2 home = at(neverWanted);
+    const eng::Vec2 away(100, 700);
+    dragOntoCase(neverWanted);
+    robot.advance(0.1f);
+    robot.drag(at(neverWanted), away, 6);
+    EXPECT_GT(at(neverWanted).distance(away), 100.0f) << "the finger did not take it on its way home";
+    robot.advance(0.2f);
+    EXPECT_LT(at(neverWanted).distance(home), 0.5f);
+    robot.drag(home, away, 6);
+    EXPECT_LT(at(neverWanted).distance(away), 30.0f) << "at home it can be picked up again";
 }
 
 }  // namespace
