@@ -109,7 +109,10 @@ void P001_Baggage::onMangaIntroFinish() {
 void P001_Baggage::initObjects() {
     for (int number = 1; number <= kItems; ++number) {
         eng::RefPtr<YRSprite> item(YRSprite::create(itemPicture(number).c_str(), true));
-        if (!item) item = YRSprite::create();  // a missing picture still takes part
+        if (!item) {  // a missing picture (logged) still takes part, by its name
+            item = YRSprite::create();
+            item->setSpriteFileName(itemPicture(number).c_str());
+        }
         item->setUserString("no");
         objectiveTemplates.push_back(item);
     }
@@ -219,6 +222,7 @@ void P001_Baggage::checkDoing(float dt) {
     Common::sound.play("P001:P001_tip");
     idleTime = 0;
     idleTipPlayed = true;
+    unschedule(kIdleCheck);  // once a person is enough
 }
 
 // ---- dragging ----
