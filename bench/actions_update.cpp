@@ -1,8 +1,11 @@
 // One frame of the action manager with 10 000 nodes, each running
 // Sequence(Spawn(MoveBy, RotateBy), FadeTo), against the same per-node work
-// written as plain calls on the same nodes. The 1 000-node runs fit the
-// caches better and show how much of the gap is memory traffic.
+// written as plain calls on the same nodes, and against the same tween math
+// over plain structs (the floor). The 1 000-node runs fit the caches better
+// and show how much of the gap is memory traffic.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
 
 #include <algorithm>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "RatioReport.h"
 
 namespace {
 
@@ -134,6 +138,62 @@ void BM_PlainCallsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCallsFrame)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The same move, rotate and fade over plain structs: no nodes, no actions.
+struct PlainTween {
+    eng::Vec2 position;
+    float rotation = 0.0f;
+    uint8_t opacity = 255;
+    eng::Vec2 delta;
+    eng::Vec2 startPosition;
+    float startRotation = 0.0f;
+    uint8_t startOpacity = 255;
+    float elapsed = 0.0f;
+
+    void step(float dt) {
+        elapsed += dt;
+        if (elapsed < kMoveSeconds) {
+            const float t = elapsed / kMoveSeconds;
+            position = startPosition + delta * t;
+            rotation = startRotation + 90.0f * t;
+            return;
+        }
+        const float t = std::min((elapsed - kMoveSeconds) / kFadeSeconds, 1.0f);
+        opacity = static_cast<uint8_t>(startOpacity + (0.0f - startOpacity) * t + 0.5f);
+    }
+};
+
+void BM_PlainTweenLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<PlainTween> tweens(count);
+    auto start = [&] {
+        for (int i = 0; i < count; ++i) {
+            PlainTween& t = tweens[i];
+            t = PlainTween();
+            t.delta = eng::Vec2(100.0f + i % 7, 50.0f);
+        }
+    };
+    start();
+    int frame = 0;
+    for (auto _ : state) {
+        for (PlainTween& t : tweens) t.step(kDt);
+        benchmark::ClobberMemory();
+        if (++frame == kFramesPerRun) {
+            state.PauseTiming();
+            start();
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(tweens.back().position);
+}
+BENCHMARK(BM_PlainTweenLoop)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::run(argc, argv,
+                            {{"BM_ActionManagerFrame/1000", "BM_PlainTweenLoop/1000", 3.0},
+                             {"BM_ActionManagerFrame/10000", "BM_PlainTweenLoop/10000", 4.0},
+                             {"BM_ActionManagerFrame/1000", "BM_PlainCallsFrame/1000", 0.0},
+                             {"BM_ActionManagerFrame/10000", "BM_PlainCallsFrame/10000", 0.0}});
+}
