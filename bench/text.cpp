@@ -23,7 +23,8 @@
 namespace {
 
 constexpr float kFontSize = 24.0f;
-constexpr float kLineWidth = 800.0f;  // long texts wrap, as a paragraph would
+constexpr float kLineWidth = 800.0f;  // 1 000 characters wrap, as a paragraph would
+constexpr int kWrapFrom = 1000;
 constexpr int kCell = 12;             // bitmap font: printable ASCII in 12 px cells, 16 a row
 
 eng::HeadlessContext* context() {
@@ -88,7 +89,7 @@ void BM_TrueTypeLabelChange(benchmark::State& state) {
     eng::AutoreleasePool::Scope pool;
     eng::RefPtr<eng::Label> label(eng::Label::createWithTTF(texts[1], eng::FontCache::kSystemFont, kFontSize));
     if (!label) return state.SkipWithError("no TrueType font");
-    label->setMaxLineWidth(kLineWidth);
+    if (length >= kWrapFrom) label->setMaxLineWidth(kLineWidth);
     if (outline) label->enableOutline(eng::Color4B::Black, 2);
     if (!label->getTextTexture()) return state.SkipWithError("the label painted nothing");
     int flip = 0;
@@ -96,6 +97,7 @@ void BM_TrueTypeLabelChange(benchmark::State& state) {
         flip ^= 1;
         label->setString(texts[flip]);
         benchmark::DoNotOptimize(label->getTextTexture());
+        pool.pool().drain();  // as every frame ends
     }
 }
 BENCHMARK(BM_TrueTypeLabelChange)
@@ -114,12 +116,13 @@ void BM_BitmapLabelChange(benchmark::State& state) {
     eng::AutoreleasePool::Scope pool;
     eng::RefPtr<eng::Label> label(eng::Label::createWithBMFont(bitmapFontPath(), texts[1]));
     if (!label) return state.SkipWithError("no bitmap font");
-    label->setMaxLineWidth(kLineWidth);
+    if (length >= kWrapFrom) label->setMaxLineWidth(kLineWidth);
     int flip = 0;
     for (auto _ : state) {
         flip ^= 1;
         label->setString(texts[flip]);
         benchmark::DoNotOptimize(label->getContentSize());
+        pool.pool().drain();  // as every frame ends
     }
 }
 BENCHMARK(BM_BitmapLabelChange)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
