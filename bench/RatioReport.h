@@ -4,6 +4,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -25,17 +26,28 @@ public:
             std::string key = run.run_name.function_name;
             if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
             seconds_[key].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+            cpuSeconds_[key].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Mean over repetitions of each side; min and max of the per-repetition ratio show the noise.
+    // Mean over repetitions of each side; min and max of the per-repetition
+    // ratio show the noise. Real time is the measure; CPU time (this
+    // process's threads) beside it shows what a loaded machine adds.
     void printRatios(const std::vector<Pair>& pairs) const {
-        std::printf("\nratios (mean real time per iteration; min-max over repetitions)\n");
+        printTable(pairs, seconds_, "real time");
+        printTable(pairs, cpuSeconds_, "CPU time");
+    }
+
+private:
+    using Times = std::map<std::string, std::vector<double>>;
+
+    static void printTable(const std::vector<Pair>& pairs, const Times& times, const char* what) {
+        std::printf("\nratios (mean %s per iteration; min-max over repetitions)\n", what);
         for (const Pair& p : pairs) {
-            auto s = seconds_.find(p.subject);
-            auto b = seconds_.find(p.baseline);
-            if (s == seconds_.end() || b == seconds_.end()) continue;
+            auto s = times.find(p.subject);
+            auto b = times.find(p.baseline);
+            if (s == times.end() || b == times.end()) continue;
             double ss = 0, bs = 0, lo = 1e300, hi = 0;
             const size_t n = std::min(s->second.size(), b->second.size());
             for (size_t i = 0; i < n; ++i) {
@@ -52,8 +64,8 @@ public:
         }
     }
 
-private:
-    std::map<std::string, std::vector<double>> seconds_;
+    Times seconds_;
+    Times cpuSeconds_;
 };
 
 inline int run(int argc, char** argv, const std::vector<Pair>& pairs) {

@@ -18,10 +18,17 @@ if [[ -z ${DISPLAY:-} ]]; then
     exit 1
 fi
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+timing=$(mktemp)
+trap 'rm -f "$log" "$timing"' EXIT
 TIMEFORMAT='%R %U %S'
-measured=$( { time "$bin" --seconds "$seconds" "$@" >"$log" 2>&1 || true; } 2>&1 )
-read -r wall user sys <<<"$measured"
-grep -h "window:" "$log" || { echo "idle-cpu: the game did not run; its log:" >&2; cat "$log" >&2; exit 1; }
+status=0
+{ time "$bin" --seconds "$seconds" "$@" >"$log" 2>&1; } 2>"$timing" || status=$?
+read -r wall user sys <"$timing"
+if [[ $status -ne 0 ]]; then
+    echo "idle-cpu: the game exited with $status; its log:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+grep -h "window:" "$log" || true  # frames looped and drawn
 awk -v w="$wall" -v u="$user" -v s="$sys" \
     'BEGIN { printf "cpu %.2f s (user %.2f, system %.2f) over wall %.2f s: %.1f %% of one core\n", u + s, u, s, w, 100 * (u + s) / w }'
