@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -187,6 +188,71 @@ void BM_PlainTweenLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(tweens.back().position);
 }
 BENCHMARK(BM_PlainTweenLoop)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// All three frames in turn within one run, so each sees the same machine
+// load (the machine is shared); the medians of each side's frame times are
+// compared. The chains restart together, so all three do the same phase.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_ActionsSideBySide(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int count = static_cast<int>(state.range(0));
+    Nodes managed(count), plain(count);
+    eng::ActionManager* manager = eng::Director::getInstance()->getActionManager();
+    std::vector<PlainChain> chains(count);
+    std::vector<PlainTween> tweens(count);
+    auto start = [&] {
+        managed.reset();
+        for (int i = 0; i < count; ++i) managed.nodes[i]->runAction(makeChain(i));
+        plain.reset();
+        for (int i = 0; i < count; ++i) {
+            PlainChain& c = chains[i];
+            c.node = plain.nodes[i];
+            c.delta = eng::Vec2(100.0f + i % 7, 50.0f);
+            c.startPosition = c.node->getPosition();
+            c.startRotation = c.node->getRotation();
+            c.startOpacity = c.node->getOpacity();
+            c.elapsed = 0.0f;
+            tweens[i] = PlainTween();
+            tweens[i].delta = c.delta;
+        }
+    };
+    start();
+    std::vector<double> actions, calls, loop;
+    int frame = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        manager->update(kDt);
+        const auto t1 = Clock::now();
+        for (PlainChain& c : chains) c.step(kDt);
+        const auto t2 = Clock::now();
+        for (PlainTween& t : tweens) t.step(kDt);
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        actions.push_back(std::chrono::duration<double>(t1 - t0).count());
+        calls.push_back(std::chrono::duration<double>(t2 - t1).count());
+        loop.push_back(std::chrono::duration<double>(t3 - t2).count());
+        if (++frame == kFramesPerRun) {
+            state.PauseTiming();
+            for (eng::Node* node : managed.nodes) node->stopAllActions();
+            managed.pool.pool().drain();
+            start();
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    const double a = median(actions), c = median(calls), l = median(loop);
+    state.counters["actions_ns_per_node"] = a * 1e9 / count;
+    state.counters["calls_ns_per_node"] = c * 1e9 / count;
+    state.counters["loop_ns_per_node"] = l * 1e9 / count;
+    state.counters["vs_loop"] = l > 0 ? a / l : 0;    // goal: <= 3 at 1 000, <= 4 at 10 000
+    state.counters["vs_calls"] = c > 0 ? a / c : 0;
+    benchmark::DoNotOptimize(tweens.back().position);
+}
+BENCHMARK(BM_ActionsSideBySide)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionMemory.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 
@@ -22,7 +23,7 @@ namespace eng {
 namespace {
 struct TargetActions {
     Node* target = nullptr;
-    std::vector<RefPtr<Action>> actions;
+    std::vector<RefPtr<Action>, ActionMemory::Allocator<RefPtr<Action>>> actions;
     bool paused = false;
     bool removed = false;
     bool dirty = false;  // listed for the next sweep
