@@ -17,15 +17,13 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-struct SizeClass {
-    FreeBlock* free = nullptr;
-    char* bump = nullptr;
-    char* end = nullptr;
-};
-
+// Freed blocks wait by size; new ones come from one running chunk shared by
+// every size, so the pieces of a chain made together lie together.
 struct Pool {
     std::mutex mutex;
-    std::array<SizeClass, kLargestBlock / kGrain> classes;
+    std::array<FreeBlock*, kLargestBlock / kGrain> free{};
+    char* bump = nullptr;
+    char* end = nullptr;
     std::vector<std::unique_ptr<char[]>> chunks;
 };
 
@@ -45,19 +43,17 @@ void* allocate(size_t bytes) {
     const size_t blockBytes = (index + 1) * kGrain;
     Pool& p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
-    SizeClass& c = p.classes[index];
-    if (c.free) {
-        FreeBlock* block = c.free;
-        c.free = block->next;
+    if (FreeBlock* block = p.free[index]) {
+        p.free[index] = block->next;
         return block;
     }
-    if (c.bump + blockBytes > c.end || !c.bump) {
+    if (!p.bump || p.bump + blockBytes > p.end) {
         p.chunks.emplace_back(new char[kChunkBytes]);
-        c.bump = p.chunks.back().get();
-        c.end = c.bump + kChunkBytes;
+        p.bump = p.chunks.back().get();
+        p.end = p.bump + kChunkBytes;
     }
-    void* block = c.bump;
-    c.bump += blockBytes;
+    void* block = p.bump;
+    p.bump += blockBytes;
     return block;
 }
 
@@ -69,10 +65,10 @@ void release(void* block, size_t bytes) {
     }
     Pool& p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
-    SizeClass& c = p.classes[classOf(bytes)];
+    FreeBlock*& list = p.free[classOf(bytes)];
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = c.free;
-    c.free = freed;
+    freed->next = list;
+    list = freed;
 }
 
 }  // namespace eng::ActionMemory
