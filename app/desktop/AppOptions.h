@@ -22,6 +22,12 @@ struct AppOptions {
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;
+    bool scrambled = false;  // the pack's files are scrambled: read them through the unscrambling layer
+    // Session recording: every touch and key by frame, with the seed.
+    std::string recordFile;
+    std::string replayFile;  // feed a recording back in, frame-exactly
+    bool hasSeed = false;    // --seed: every random draw of the run starts here
+    long seed = 0;
     bool help = false;
 };
 

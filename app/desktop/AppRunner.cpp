@@ -1,11 +1,15 @@
 #include "AppRunner.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "LaunchScreen.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -21,6 +25,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/platform/QVDecryptFileUtils.h"
+#include "SessionTape.h"
 
 namespace app {
 namespace {
@@ -29,6 +35,7 @@ constexpr const char* kTag = "pelmora";
 constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr float kDesignWidth = 1363.0f;
 constexpr float kDesignHeight = 768.0f;
+constexpr const char* kLaunchPicture = "launch/launch.png";
 
 // The --shots list in time order, written as the run passes each time.
 class ShotList {
@@ -85,16 +92,27 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
     return frames;  // -1: until the window closes (headless: one frame)
 }
 
-void setUpFiles(const AppOptions& options) {
+// False when a scrambled pack cannot be read with the key given.
+bool setUpFiles(const AppOptions& options) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
     if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
     if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
+    if (!options.scrambled) return true;
+    // Before anything is loaded: loader threads keep the reader they start with.
+    QVDecryptFileUtils* layer = QVDecryptFileUtils::getInstance();
+    if (!layer->setDecryptEnabled(true, QVDecryptFileUtils::keyFromSettings())) return false;
+    std::string why;
+    if (!layer->keyFitsPack(&why)) {
+        eng::logError(kTag, "cannot read the scrambled pack: %s (set PELMORA_RESOURCE_KEY to its key)", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
-                const AppHooks& hooks) {
+                const AppHooks& hooks, SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     auto setActive = [&](bool active) {
         if (hooks.onActiveChanged) {
@@ -107,11 +125,15 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     };
     bool inBackground = false;
     int frames = framesToRun(options, shots);
+    if (tape.isReplaying()) frames = std::max(frames, tape.replay()->endFrame + 1);
     if (frames < 0) frames = 1;
     bool ok = true;
+    double now = 0.0;  // game seconds at the end of the frame
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
-        clock.advanceSeconds(kStepSeconds);
-        const double now = (frame + 1) * kStepSeconds;
+        tape.beginFrame(frame);
+        const double step = tape.stepFor(frame, kStepSeconds);
+        clock.advanceSeconds(step);
+        now += step;
         if (!inBackground && options.backgroundAt >= 0 && now + 1e-9 >= options.backgroundAt &&
             (options.foregroundAt < 0 || now < options.foregroundAt)) {
             inBackground = true;
@@ -120,8 +142,9 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
             inBackground = false;
             setActive(true);
         }
-        director->step(float(kStepSeconds));
-        ok = shots.takeDue((frame + 1) * kStepSeconds, context) && ok;
+        director->step(float(step));
+        tape.endFrame(frame, step);
+        ok = shots.takeDue(now, context) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(context, options.screenshotFile) && ok;
         context.swapBuffers();
@@ -129,7 +152,8 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     return ok ? 0 : 1;
 }
 
-int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& shots, const AppHooks& hooks) {
+int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& shots, const AppHooks& hooks,
+              SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     eng::WindowCallbacks callbacks;
     callbacks.onActiveChanged = [&](bool active) {
@@ -155,6 +179,7 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
     bool inBackground = false;
     int looped = 0, drawn = 0;
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+        tape.beginFrame(frame);  // before the window's events, so they are recorded in this frame
         if (!window.pumpEvents(*director->getView(), callbacks) || director->hasEnded()) break;
         // In a window the background times are wall-clock times: game time stops while paused.
         const double wall = std::chrono::duration<double>(SteadyClock::now() - started).count();
@@ -166,10 +191,15 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
             inBackground = false;
             callbacks.onActiveChanged(true);
         }
-        director->mainLoop();
+        if (tape.isReplaying()) {
+            director->step(float(tape.stepFor(frame, kStepSeconds)));  // the recorded frame times
+        } else {
+            director->mainLoop();
+        }
         ++looped;
         drawn += director->didDrawLastFrame() ? 1 : 0;
         gameTime += director->getDeltaTime();
+        tape.endFrame(frame, director->getDeltaTime());
         ok = shots.takeDue(gameTime, window) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(window, options.screenshotFile) && ok;
@@ -192,13 +222,35 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
     return ok ? 0 : 1;
 }
 
+// The seed the run starts from: a replay's own, else --seed, else the clock's
+// (written into a recording so that it replays).
+std::optional<long> seedFor(const AppOptions& options, const SessionRecording* replay) {
+    if (replay) {
+        if (options.hasSeed && options.seed != replay->seed)
+            eng::logWarn(kTag, "--seed %ld ignored: the recording was made with seed %ld", options.seed, replay->seed);
+        return replay->seed;
+    }
+    if (options.hasSeed) return options.seed;
+    if (!options.recordFile.empty()) return long(std::time(nullptr));
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
-    setUpFiles(options);
+    if (!setUpFiles(options)) return 1;
+    std::optional<SessionRecording> replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        replay = SessionRecording::load(options.replayFile, &error);
+        if (!replay) {
+            eng::logError(kTag, "cannot replay: %s", error.c_str());
+            return 1;
+        }
+    }
     eng::ContextAttributes attributes;
-    attributes.width = options.windowWidth;
-    attributes.height = options.windowHeight;
+    attributes.width = replay ? replay->windowWidth : options.windowWidth;  // touches are in its pixels
+    attributes.height = replay ? replay->windowHeight : options.windowHeight;
 
     std::unique_ptr<eng::GLContext> context;
     eng::WindowContext* window = nullptr;
@@ -217,11 +269,18 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(kStepSeconds);
     eng::GLSceneRenderer sceneRenderer(context.get());
-    director->setSceneRenderer(&sceneRenderer);
+    LaunchScreen launchScreen(&sceneRenderer, kLaunchPicture);
+    director->setSceneRenderer(&launchScreen);
 
     // Headless time is game time from the very first read, scene building included.
     eng::ManualClock clock;
     if (!window) clock.install();
+
+    const std::optional<long> seed = seedFor(options, replay ? &*replay : nullptr);
+    if (seed && hooks.seedRandom) hooks.seedRandom(*seed);
+    SessionTape tape(*view, *director->getEventDispatcher());
+    if (!options.recordFile.empty()) tape.startRecording(*seed, context->getWidth(), context->getHeight());
+    if (replay) tape.startReplay(std::move(*replay));
 
     const FirstSceneFactory& factory = options.showcase ? hooks.showcaseScene : hooks.firstScene;
     eng::Scene* scene = factory ? factory() : nullptr;
@@ -231,11 +290,25 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    // Where a phone shows its launch screen, the window shows the launch picture.
+    if (!options.showcase) launchScreen.cover(scene);
 
     if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
-    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
+    int result = window ? runWindow(options, *window, shots, hooks, tape)
+                        : runHeadless(options, *context, shots, clock, hooks, tape);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (tape.saveRecording(options.recordFile, &error)) {
+            eng::logInfo(kTag, "recorded the session in %s", options.recordFile.c_str());
+        } else {
+            eng::logError(kTag, "%s", error.c_str());
+            result = 1;
+        }
+    }
+    if (!tape.divergence().empty()) result = 1;
+    launchScreen.drop();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }

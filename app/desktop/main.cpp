@@ -7,6 +7,7 @@
 #include "Classes/common/AppDelegate.h"
 #include "Classes/common/PlatformServices.h"
 #include "engine/nodes/ShowcaseScene.h"
+#include "framework/platform/YRUtils.h"
 
 int main(int argc, char** argv) {
     app::AppOptions options;
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
             game.applicationDidEnterBackground();
         }
     };
+    hooks.seedRandom = [](long seed) { YRUtils::setFixedRandomSeed(seed); };
     const int result = app::runApp(options, hooks);
     removeDesktopServices();
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,11 +51,18 @@ public:
     bool isEnabled() const { return enabled_; }
     size_t listenerCount() const;
 
+    // Told whenever a one-by-one listener claims a touch at its start (session
+    // replays compare who took each touch); empty to stop.
+    void setTouchClaimObserver(std::function<void(const Touch&, EventListener&)> observer) {
+        touchClaimObserver_ = std::move(observer);
+    }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;
     uint64_t dispatchCount_ = 0;
+    std::function<void(const Touch&, EventListener&)> touchClaimObserver_;
 };
 
 }  // namespace eng

@@ -21,6 +21,7 @@ class Node;
 class ParticleSystem;
 class Ref;
 class Scene;
+class TransitionScene;
 }  // namespace eng
 
 class DeviceBridge;
@@ -104,6 +105,9 @@ public:
     static int getSystemUptime();
     static bool isWifiNetworkAvailable();
     static void showVerificationDialog(int n);
+    // Rectangles in design units; the device gets them in its pixels.
+    static void playVideo(const char* file, const ActionCallback& callback, const char* extra,
+                          const eng::Rect& rect1, const eng::Rect& rect2, eng::Ref* owner = nullptr);
 
     // Device queries answered without the device layer.
     static int getDeviceOSVersion() { return 0; }
@@ -234,7 +238,11 @@ public:
     static int64_t millisecond();
     static std::string getSystemYMD();
     static std::string getSystemYMDHMS();
-    static void randomize();
+    static void randomize();  // seeds from the clock, unless a fixed seed was set
+    // Seeds the generator once for the whole run (recorded and replayed sessions,
+    // the autoplay bot); later randomize() calls leave it alone.
+    static void setFixedRandomSeed(long seed);
+    static bool hasFixedRandomSeed();
     static int randomInt(int n);
     static bool canClick(const std::string& key, int64_t intervalMs);
     static void resetClickThrottle();  // tests
@@ -272,6 +280,7 @@ public:
     static eng::Node* findChildByTag(eng::Node* node, int tag);
     static eng::Node* findChildByNameStartWith(eng::Node* node, const std::string& prefix);
     static void showScene(eng::Scene* scene, float fadeTime);
+    static void showScene(eng::TransitionScene* transition);
 
     // ---- curves ----
     struct BezierSegment {

@@ -1,29 +1,43 @@
 // assetcheck: checks a resource pack, with an artist's override folder laid
 // over it, against the rules of the pack's manifest.
-//   assetcheck --pack <folder> [--override <folder>]
+//   assetcheck --pack <folder> [--override <folder>] [--sheet <out.png>]
 // Prints one line per problem ("<file>: <rule>: <what is wrong>") and exits
-// non-zero when there is any.
+// non-zero when there is any. --sheet also draws every picture on one page.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ContactSheet.h"
 #include "PackCheck.h"
 
+static bool drawSheet(const std::string& pack, const std::string& overrideFolder, const std::string& out) {
+    assetcheck::SheetResult sheet = assetcheck::drawContactSheet(pack, overrideFolder, out);
+    if (!sheet.written) {
+        std::fprintf(stderr, "assetcheck: %s\n", sheet.error.c_str());
+        return false;
+    }
+    std::printf("assetcheck: drew %zu pictures on %s (%zu unreadable)\n", sheet.pictures, out.c_str(), sheet.missing);
+    return true;
+}
+
 int main(int argc, char** argv) {
-    std::string pack, overrideFolder;
+    std::string pack, overrideFolder, sheet;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if ((arg == "--pack" || arg == "--override") && i + 1 < argc) {
             (arg == "--pack" ? pack : overrideFolder) = argv[++i];
+        } else if (arg == "--sheet" && i + 1 < argc) {
+            sheet = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>]\n");
+            std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>] [--sheet <out.png>]\n");
             return 2;
         }
     }
     if (pack.empty()) {
-        std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>]\n");
+        std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>] [--sheet <out.png>]\n");
         return 2;
     }
+    if (!sheet.empty() && !drawSheet(pack, overrideFolder, sheet)) return 1;
     assetcheck::CheckReport report = assetcheck::checkPack(pack, overrideFolder);
     for (const auto& p : report.problems) std::printf("%s: %s: %s\n", p.file.c_str(), p.rule.c_str(), p.detail.c_str());
     for (const auto& note : report.notes) std::printf("note: %s\n", note.c_str());

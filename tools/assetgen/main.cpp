@@ -1,6 +1,7 @@
 // assetgen: makes the game's resource pack from the sources in assets/.
 //   assetgen --source <assets folder> --out <pack folder> [--cache <folder>] [--jobs N] [--no-sound]
 //            [--preview <folder>]   (setup poses of the skeletons, to look at)
+//            [--emoji <icons.json>] (the vector emoji set the object pictures come from)
 // The same sources always give the same bytes; a mistake in a source is
 // reported as file:line and makes the run fail.
 #include <cstdio>
@@ -28,9 +29,10 @@ int main(int argc, char** argv) {
         else if (arg == "--jobs") options.jobs = std::atoi(value().c_str());
         else if (arg == "--no-sound") options.sounds = false;
         else if (arg == "--preview") options.preview = value();
+        else if (arg == "--emoji") options.emoji = value();
         else {
             std::fprintf(stderr,
-                         "usage: assetgen --source <assets> --out <pack> [--cache <folder>] [--jobs N] [--no-sound] [--preview <folder>]\n");
+                         "usage: assetgen --source <assets> --out <pack> [--cache <folder>] [--jobs N] [--no-sound] [--preview <folder>] [--emoji <icons.json>]\n");
             return 2;
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 #include "framework/platform/YRUtils.h"
+#include "support/LogCapture.h"
 #include "support/Robot.h"
 
 using testing_support::Robot;
@@ -95,7 +96,9 @@ TEST_F(Shell, RatingCheckOnlyAfterALongAbsence) {
         AppDelegate app;
         app.applicationDidEnterBackground();
         robot.clock().advanceMilliseconds(c.awayMs);
+        testing_support::LogCapture log;
         app.applicationWillEnterForeground();
+        EXPECT_EQ(log.count("applicationWillEnterForeground: session resume less than: 30000"), c.checks ? 0u : 1u);
         robot.advance(2.1f);
         const bool checked = std::any_of(bridge->calls.begin(), bridge->calls.end(),
                                          [](const std::string& call) { return call.rfind("void 22 ", 0) == 0; });
