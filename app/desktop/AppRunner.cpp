@@ -212,12 +212,12 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
         const SteadyClock::time_point now = SteadyClock::now();
         if (now < deadline) {
             std::this_thread::sleep_until(deadline);
-        } else if (now - deadline > interval) {
+        } else if (now - deadline > std::chrono::milliseconds(250)) {
             deadline = now;  // far behind (a stall): start afresh rather than race to catch up
-        }
+        }  // a little behind: the next frames start at once until the pace is back
     }
     const double wall = std::chrono::duration<double>(SteadyClock::now() - started).count();
-    eng::logInfo(kTag, "window: %d frames in %.2f s (%.1f a second), %d of them drawn", looped, wall,
+    eng::logInfo(kTag, "window: %d frames in %.2f s (%.2f a second), %d of them drawn", looped, wall,
                  wall > 0 ? looped / wall : 0.0, drawn);
     return ok ? 0 : 1;
 }
