@@ -108,22 +108,25 @@ struct PlainChain {
     }
 };
 
+// Resets the nodes and starts one hand-made chain on each.
+void startPlainChains(Nodes& scene, std::vector<PlainChain>& chains) {
+    scene.reset();
+    for (size_t i = 0; i < chains.size(); ++i) {
+        PlainChain& c = chains[i];
+        c.node = scene.nodes[i];
+        c.delta = eng::Vec2(100.0f + static_cast<int>(i) % 7, 50.0f);
+        c.startPosition = c.node->getPosition();
+        c.startRotation = c.node->getRotation();
+        c.startOpacity = c.node->getOpacity();
+        c.elapsed = 0.0f;
+    }
+}
+
 void BM_PlainCallsFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Nodes scene(count);
     std::vector<PlainChain> chains(count);
-    auto start = [&] {
-        scene.reset();
-        for (int i = 0; i < count; ++i) {
-            PlainChain& c = chains[i];
-            c.node = scene.nodes[i];
-            c.delta = eng::Vec2(100.0f + i % 7, 50.0f);
-            c.startPosition = c.node->getPosition();
-            c.startRotation = c.node->getRotation();
-            c.startOpacity = c.node->getOpacity();
-            c.elapsed = 0.0f;
-        }
-    };
+    auto start = [&] { startPlainChains(scene, chains); };
     start();
     int frame = 0;
     for (auto _ : state) {
@@ -207,17 +210,10 @@ void BM_ActionsSideBySide(benchmark::State& state) {
     auto start = [&] {
         managed.reset();
         for (int i = 0; i < count; ++i) managed.nodes[i]->runAction(makeChain(i));
-        plain.reset();
+        startPlainChains(plain, chains);
         for (int i = 0; i < count; ++i) {
-            PlainChain& c = chains[i];
-            c.node = plain.nodes[i];
-            c.delta = eng::Vec2(100.0f + i % 7, 50.0f);
-            c.startPosition = c.node->getPosition();
-            c.startRotation = c.node->getRotation();
-            c.startOpacity = c.node->getOpacity();
-            c.elapsed = 0.0f;
             tweens[i] = PlainTween();
-            tweens[i].delta = c.delta;
+            tweens[i].delta = chains[i].delta;
         }
     };
     start();

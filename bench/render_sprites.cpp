@@ -104,6 +104,11 @@ struct EngineScene {
         for (int i = 0; i < count; ++i)
             sprites[size_t(i)]->setPosition(float(i * 37 % (kWidth - 32)) + jitter(i, frameIndex) + 16,
                                             float(i * 53 % (kHeight - 32)) + 16);
+        return drawFrame(engine, root.get());
+    }
+
+    // Visits and renders a tree on the whole surface, then reads one pixel.
+    static int drawFrame(Engine& engine, eng::Node* root) {
         eng::Renderer& renderer = *eng::Renderer::getInstance();
         static const eng::Mat4 projection = eng::Mat4::orthographic(0, kWidth, 0, kHeight, -1024, 1024);
         renderer.beginFrame(engine.context->getScreenFramebuffer(), projection, eng::Rect(0, 0, kWidth, kHeight));
@@ -323,16 +328,7 @@ void BM_OursVsSDLRotated(benchmark::State& state) {
             place(i, frameIndex, &x, &y);
             sprites[size_t(i)]->setPosition(x, y);
         }
-        eng::Renderer& renderer = *eng::Renderer::getInstance();
-        static const eng::Mat4 projection = eng::Mat4::orthographic(0, kWidth, 0, kHeight, -1024, 1024);
-        renderer.beginFrame(engine.context->getScreenFramebuffer(), projection, eng::Rect(0, 0, kWidth, kHeight));
-        glBindFramebuffer(GL_FRAMEBUFFER, engine.context->getScreenFramebuffer());
-        glViewport(0, 0, kWidth, kHeight);
-        renderer.clear(0, 0, 0, 1);
-        root->visit(renderer, eng::Mat4::identity(), 0);
-        renderer.render();
-        uint8_t pixel[4];
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EngineScene::drawFrame(engine, root.get());
         auto t1 = clock::now();
 
         sdl.makeCurrent();
