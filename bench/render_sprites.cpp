@@ -318,7 +318,7 @@ void BM_OursVsSDLRotated(benchmark::State& state) {
         *y = float(i * 53 % (kHeight - kPeerSize)) + kPeerSize / 2;
     };
     std::vector<double> ours, theirs;
-    int frameIndex = 0;
+    int frameIndex = 0, drawCalls = 0;
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
         engine.context->makeCurrent();
@@ -328,7 +328,7 @@ void BM_OursVsSDLRotated(benchmark::State& state) {
             place(i, frameIndex, &x, &y);
             sprites[size_t(i)]->setPosition(x, y);
         }
-        EngineScene::drawFrame(engine, root.get());
+        drawCalls = EngineScene::drawFrame(engine, root.get());
         auto t1 = clock::now();
 
         sdl.makeCurrent();
@@ -356,7 +356,8 @@ void BM_OursVsSDLRotated(benchmark::State& state) {
     state.counters["ours_ms"] = o;
     state.counters["sdl_ms"] = t;
     state.counters["ratio"] = t > 0 ? o / t : 0;
-    g_results[std::to_string(count) + "/rotated64"] = {o, t, 0.0};
+    state.counters["draw_calls"] = drawCalls;
+    g_results[std::to_string(count) + "/rotated64"] = {o, t, double(drawCalls)};
 }
 BENCHMARK(BM_OursVsSDLRotated)->ArgName("sprites")->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
