@@ -49,6 +49,7 @@ const char* appUsage() {
            "  --showcase            run the engine showcase scene\n"
            "  --background-at S     headless: send the game to the background at S seconds\n"
            "  --foreground-at S     headless: bring it back at S seconds\n"
+           "  --goto N@S            change to scene N (1-14) at S seconds, through the loading screen\n"
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
@@ -118,6 +119,14 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             double* at = arg == "--background-at" ? &options->backgroundAt : &options->foregroundAt;
             if (!parseSeconds(text, at)) {
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--goto") {
+            if (!value(&text)) return false;
+            const size_t at = text.find('@');
+            if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
+                options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
+                *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--record") {

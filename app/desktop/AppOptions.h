@@ -19,6 +19,9 @@ struct AppOptions {
     // Headless stand-ins for the window losing focus and getting it back.
     double backgroundAt = -1;  // game seconds; -1: never
     double foregroundAt = -1;
+    // A scene change by hand, as a button would ask for it; -1: none.
+    int gotoScene = -1;
+    double gotoAt = 0;
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;

@@ -82,9 +82,10 @@ TEST_F(Shell, SlowHomepageBuildReplacesTheSplashAtOnce) {
 TEST_F(Shell, OneSceneChangeAtATime) {
     EXPECT_NE(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr);
     EXPECT_EQ(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr) << "dropped while loading";
-    EXPECT_TRUE(robot.waitUntil([&] { return homepageRuns() && !Loading::s_isLoading; }, 1.0f));
+    // Cover 1 s, the loading picture at least 1 s, reveal 1 s.
+    EXPECT_TRUE(robot.waitUntil([&] { return homepageRuns() && !Loading::s_isLoading; }, 3.6f));
     EXPECT_NE(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr) << "free again afterwards";
-    robot.advance(0.2f);
+    robot.advance(3.6f);
 }
 
 TEST_F(Shell, RatingCheckOnlyAfterALongAbsence) {
