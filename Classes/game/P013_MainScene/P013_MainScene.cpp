@@ -420,7 +420,7 @@ void P013_MainScene::zoomOutFromHome() {
 void P013_MainScene::update(float dt) {
     PBase::update(dt);
     miniMapTimer += dt;
-    if (miniMapTimer > kMiniMapInterval) {
+    if (miniMapTimer > kMiniMapInterval && miniMapRedraw_) {
         renderMiniMap();
         miniMapTimer = 0;
     }

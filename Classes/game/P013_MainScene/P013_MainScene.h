@@ -86,6 +86,9 @@ public:
     void renderMiniMap();
     void dropDownMiniMap();
     void moveUpMiniMap();
+    // Off while the mini-map is out of sight (a photo): nothing to redraw.
+    void setMiniMapRedraw(bool on) { miniMapRedraw_ = on; }
+    bool isMiniMapRedraw() const { return miniMapRedraw_; }
 
     // ---- scenery and taps ----
     void initCloudMovement(eng::Node* cloud);
@@ -148,5 +151,6 @@ private:
     float layoutScale_ = 1.0f;
     eng::Vec2 miniMapPosition_;
     int miniMapRenders_ = 0;
+    bool miniMapRedraw_ = true;
     bool fromHomepage_ = false;
 };

@@ -131,6 +131,7 @@ void P013_MainScene::renderMiniMap() {
 void P013_MainScene::dropDownMiniMap() {
     YRSprite* frame = getMiniMap();
     if (!frame) return;
+    miniMapRedraw_ = true;
     renderMiniMap();
     frame->stopAllActions();
     frame->setPosition(miniMapPosition_ + eng::Vec2(0, kMiniMapHide));
@@ -153,6 +154,7 @@ void P013_MainScene::onSnapshotBefore() {
         frame->setPosition(miniMapPosition_ + eng::Vec2(0, kMiniMapHide));
         frame->setEnabled(false, true);
     }
+    miniMapRedraw_ = false;
 }
 
 void P013_MainScene::onSnapshotClosed(bool closed) {
