@@ -90,6 +90,8 @@ bool Loading::init(GameNumber number, void* param, Phase phase) {
     noClickMoveEffect();
     setMoveAble(false);
     setTouchSwallowsTouches(true);
+    // Ahead of every listener of the scene, fixed priorities included.
+    setTouchPriority(kTouchPriority);
     setCustomizeTouchRect(eng::Rect(0, 0, window.width, window.height), false);
 
     if (phase == Phase::Load) {
@@ -167,7 +169,7 @@ void Loading::startCover() {
     auto* close = eng::Sequence::create(eng::ScaleTo::create(kMaskSeconds, kClosedScale),
                                         eng::CallFunc::create([this] {
                                             YRUtils::stopBackgroundMusic();
-                                            Loading::gotoScene(number_, param_, Phase::Load);
+                                            handedOn_ = Loading::gotoScene(number_, param_, Phase::Load) != nullptr;
                                         }));
     close->setTag(kMaskActionTag);
     stencil_->runAction(close);
@@ -275,6 +277,7 @@ void Loading::createAndShowNextScene() {
             createAndShowNextScene();
             return;
         }
+        handedOn_ = true;
         s_isLoading = false;
         return;
     }
@@ -293,11 +296,13 @@ void Loading::showNextScene(eng::Scene* scene) {
     nextScene_ = nullptr;
     Loading* reveal = gotoScene(number_, param_, Phase::Reveal);
     if (reveal) next->addChild(reveal, kZOrder);
+    handedOn_ = true;
     eng::Director::getInstance()->replaceScene(next.get());
     if (!reveal) s_isLoading = false;  // nothing will clear it later
 }
 
 void Loading::onLoadSceneCompleted() {
+    handedOn_ = true;
     s_isLoading = false;
     removeFromParentAndCleanup(true);
 }
@@ -312,5 +317,11 @@ void Loading::removePreloadListeners() {
 
 void Loading::onExit() {
     removePreloadListeners();
+    // Taken off screen before passing on (its scene replaced by other means):
+    // nothing will finish this change, so let the next one through.
+    if (!handedOn_ && s_isLoading) {
+        s_isLoading = false;
+        logSceneProblem("scene change cut short on its way to", number_);
+    }
     YRLayer::onExit();
 }

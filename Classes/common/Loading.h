@@ -28,6 +28,7 @@ public:
     enum class Phase { Cover = 0, Load = 1, Reveal = 2 };
 
     static constexpr int kZOrder = 10000;
+    static constexpr int kTouchPriority = -1000000;
     static constexpr float kMaskSeconds = 1.0f;
     static constexpr float kClosedScale = 0.001f;
     static constexpr float kReleaseAfterSeconds = 0.25f;
@@ -97,4 +98,5 @@ private:
     float stencilOpenScale_ = 1.0f;
     eng::RefPtr<eng::Scene> nextScene_;  // built, waiting for its second
     bool nextSceneRequested_ = false;    // one build per loading
+    bool handedOn_ = false;  // the next layer (or the end) has taken over
 };

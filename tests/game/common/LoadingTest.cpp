@@ -223,20 +223,32 @@ TEST_F(LoadingScreen, MusicStopsWhenTheMaskHasClosed) {
 }
 
 TEST_F(LoadingScreen, TouchesDuringTheLoadingReachNothing) {
-    int taps = 0;
-    YRSprite* button = YRSprite::create("appIcon.png", true);
-    ASSERT_NE(button, nullptr);
-    button->setPosition(300, 300);
-    button->setOnClick([&taps](eng::Node*, YRTouchEvent*) { ++taps; });
-    robot.scene()->addChild(button);
-    robot.tap(eng::Vec2(300, 300));
-    ASSERT_EQ(taps, 1);
-    ASSERT_NE(Loading::gotoScene(kPlain, nullptr), nullptr);
-    robot.frame();
-    robot.press(eng::Vec2(300, 300), 1);  // a second finger, while the first is free
-    robot.release(eng::Vec2(300, 300), 1);
-    robot.tap(eng::Vec2(300, 300));
-    EXPECT_EQ(taps, 0 + 1);
+    struct Case { const char* name; int priority; };
+    const Case cases[] = {{"a button in scene order", 0}, {"a button with a fixed priority", -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loading::s_isLoading = false;
+        eng::Scene* scene = eng::Scene::create();
+        eng::Director::getInstance()->replaceScene(scene);
+        robot.frame();
+        int taps = 0;
+        YRSprite* button = YRSprite::create("appIcon.png", true);
+        ASSERT_NE(button, nullptr);
+        button->setPosition(300, 300);
+        button->setTouchPriority(c.priority);
+        button->setOnClick([&taps](eng::Node*, YRTouchEvent*) { ++taps; });
+        scene->addChild(button);
+        robot.tap(eng::Vec2(300, 300));
+        ASSERT_EQ(taps, 1);
+        ASSERT_NE(Loading::gotoScene(kPlain, nullptr), nullptr);
+        robot.frame();
+        robot.tap(eng::Vec2(300, 300));
+        robot.advance(0.5f);
+        robot.tap(eng::Vec2(300, 300));
+        EXPECT_EQ(taps, 1) << "covering";
+        robot.advance(3.5f);
+        EXPECT_FALSE(Loading::s_isLoading);
+    }
 }
 
 TEST_F(LoadingScreen, ABrokenSceneFallsBackToTheHomePageAndFreesTheFlag) {
@@ -248,6 +260,28 @@ TEST_F(LoadingScreen, ABrokenSceneFallsBackToTheHomePageAndFreesTheFlag) {
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     ASSERT_NE(running, nullptr);
     EXPECT_NE(running->getChildByTag(4004), nullptr) << "the home page took its place";
+}
+
+TEST_F(LoadingScreen, AChangeCutShortByAnotherSceneFreesTheFlag) {
+    struct Case { const char* name; Loading::Phase phase; float after; };
+    const Case cases[] = {
+        {"while covering", Loading::Phase::Cover, 0.5f},
+        {"while loading", Loading::Phase::Load, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loading::s_isLoading = false;
+        ASSERT_NE(Loading::gotoScene(kPlain, nullptr, c.phase), nullptr);
+        robot.advance(c.after);
+        ASSERT_TRUE(Loading::s_isLoading);
+        eng::Director::getInstance()->replaceScene(eng::Scene::create());  // not through the loading screen
+        robot.frame();
+        robot.frame();
+        EXPECT_FALSE(Loading::s_isLoading);
+        EXPECT_NE(Loading::gotoScene(kPlain, nullptr), nullptr) << "the next change gets through";
+        robot.advance(3.5f);
+        EXPECT_TRUE(newSceneRuns());
+    }
 }
 
 // The mask, on a 1363 x 768 window: the stencil's height becomes the window's

@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/View.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/platform/YRUtils.h"
@@ -147,16 +148,24 @@ TEST_F(SceneBase, ScenesWithoutAStoryHaveNoIntroAndNoCover) {
 }
 
 TEST_F(SceneBase, BackRecordsTheGameAsNotFinishedAndGoesToTheMap) {
-    TestScene* scene = enter(GameNumber::DogHurt);
-    ASSERT_NE(scene, nullptr);
-    GameManager::getInstance()->setGameFinishStatus(GameNumber::Baggage, true);
-    robot.advance(0.2f);
-    // The menu stays usable while the intro covers the game.
-    YRButton* back = scene->menu()->getButtonByTag(PBase::kTagBack);
-    robot.tap(back->getPositionWorld());
-    EXPECT_EQ(GameManager::getInstance()->getLastGameIndex(), 5);
-    EXPECT_FALSE(GameManager::getInstance()->isLastGameFinished());
-    EXPECT_TRUE(robot.waitUntil([&] { return mapIsRunning(); }, 5.0f));
+    for (const char* way : {"back button", "back key"}) {
+        SCOPED_TRACE(way);
+        QVToolbar::s_keyBackClickedTime = 0;
+        TestScene* scene = enter(GameNumber::DogHurt);
+        ASSERT_NE(scene, nullptr);
+        GameManager::getInstance()->setGameFinishStatus(GameNumber::Baggage, true);
+        robot.advance(0.2f);
+        // The menu stays usable while the intro covers the game.
+        if (std::string(way) == "back button") {
+            robot.tap(scene->menu()->getButtonByTag(PBase::kTagBack)->getPositionWorld());
+        } else {
+            eng::Director::getInstance()->getView()->handleKey(eng::KeyCode::Back, true);
+            eng::Director::getInstance()->getView()->handleKey(eng::KeyCode::Back, false);
+        }
+        EXPECT_EQ(GameManager::getInstance()->getLastGameIndex(), 5);
+        EXPECT_FALSE(GameManager::getInstance()->isLastGameFinished());
+        EXPECT_TRUE(robot.waitUntil([&] { return mapIsRunning(); }, 5.0f));
+    }
 }
 
 TEST_F(SceneBase, AFinishedGameBlocksTouchesRecordsItAndLeavesForTheMapAfterTwoSeconds) {
