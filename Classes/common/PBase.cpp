@@ -32,6 +32,8 @@ PBase::~PBase() = default;
 bool PBase::init() {
     if (!YRLayer::init()) return false;
     YRUtils::randomize();
+    // The scene's own name on its main layer: logs, tests and the autoplay bot tell scenes apart by it.
+    setName(Common::getGameName(getGameNumber()));
 
     eng::Director* director = eng::Director::getInstance();
     winSize = director->getWinSize();
