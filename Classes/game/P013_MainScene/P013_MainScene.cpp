@@ -31,15 +31,15 @@ constexpr int kTagNextStopPulse = 1302;
 
 std::string stopName(int game) { return YRUtils::stringAddInt("game", game, 3); }
 std::string turnName(int turn) { return YRUtils::stringAddInt("turn", turn, 3); }
+}  // namespace
 
-void setClickHandler(YRBase* base, const YRBase::TouchCallback& callback) {
+void P013_MainScene::makeClickable(YRBase* base, const YRBase::TouchCallback& callback) {
     if (!base) return;
     base->setClickAble(true);
     base->setMoveAble(false);
     base->noClickMoveEffect();
     base->setOnClick(callback);
 }
-}  // namespace
 
 std::string P013_MainScene::runAnimationName(int heading) {
     return "aniRun" + std::to_string(((heading % MapRoad::kHeadingCount) + MapRoad::kHeadingCount) %
@@ -154,13 +154,13 @@ void P013_MainScene::initGameButtons(bool withHandlers) {
             }
         }
         if (withHandlers)
-            setClickHandler(stop, [this](eng::Node* node, YRTouchEvent* event) { onGameButtonClick(node, event); });
+            makeClickable(stop, [this](eng::Node* node, YRTouchEvent* event) { onGameButtonClick(node, event); });
     }
     if (YRSkeletonAnimation* destination = sceneJson->getSubSkeleton("game011")) {
         destination->setUserTag(11.0f);
         destination->setColor(progress <= 9 ? eng::Color3B(166, 166, 166) : eng::Color3B(255, 255, 255));
         if (withHandlers) {
-            setClickHandler(destination, [this](eng::Node* node, YRTouchEvent* event) { onDestinationClick(node, event); });
+            makeClickable(destination, [this](eng::Node* node, YRTouchEvent* event) { onDestinationClick(node, event); });
             eng::WeakRef<eng::Node> weak(destination);
             destination->setCompleteListener([this, weak](eng::skel::PlayEntry* entry) {
                 if (eng::Node* node = weak.get()) onBuildingAnimComplete(entry ? entry->trackIndex() : 0, 0, node);
@@ -381,7 +381,7 @@ void P013_MainScene::reloadCarAnimWithColor(const std::string& letter) {
     sceneJson->replaceSubNode("car", car, true);
     car->setToSetupPose();
     reloadCarAnimAtTurn(car_.heading);
-    setClickHandler(car, [this](eng::Node* node, YRTouchEvent* event) { onCarClick(node, event); });
+    makeClickable(car, [this](eng::Node* node, YRTouchEvent* event) { onCarClick(node, event); });
 }
 
 // ---- a visit ----

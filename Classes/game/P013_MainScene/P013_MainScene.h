@@ -127,6 +127,8 @@ private:
     P013_MainScene() = default;
     friend class PBase;
 
+    // Click-able, not movable, no pressed look: how every map item answers a tap.
+    static void makeClickable(YRBase* base, const YRBase::TouchCallback& callback);
     void arriveAtGame(int game);
     void pulseNextStop();
     void shrinkTip(eng::FiniteTimeAction* then, int tag);

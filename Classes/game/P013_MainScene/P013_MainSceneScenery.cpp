@@ -103,10 +103,7 @@ void P013_MainScene::initMiniMap() {
         miniMapTexture->setPosition(kMiniMapInFrame);
         frame->addChild(miniMapTexture, kMiniMapBehindFrame);
     }
-    frame->setClickAble(true);
-    frame->setMoveAble(false);
-    frame->noClickMoveEffect();
-    frame->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onMiniMapClick(node, event); });
+    makeClickable(frame, [this](eng::Node* node, YRTouchEvent* event) { onMiniMapClick(node, event); });
 }
 
 void P013_MainScene::renderMiniMap() {
@@ -218,33 +215,21 @@ void P013_MainScene::initItemEvents() {
     for (const char* name : {"build001", "build002", "build003", "build004"}) {
         YRSkeletonAnimation* building = sceneJson->getSubSkeleton(name);
         if (!building) continue;
-        building->setClickAble(true);
-        building->setMoveAble(false);
-        building->noClickMoveEffect();
-        building->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onBuildingClick(node, event); });
+        makeClickable(building, [this](eng::Node* node, YRTouchEvent* event) { onBuildingClick(node, event); });
         completion(building, false);
     }
     if (YRSkeletonAnimation* house = sceneJson->getSubSkeleton("photo_house")) {
-        house->setClickAble(true);
-        house->setMoveAble(false);
-        house->noClickMoveEffect();
-        house->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onPhotoHouseClick(node, event); });
+        makeClickable(house, [this](eng::Node* node, YRTouchEvent* event) { onPhotoHouseClick(node, event); });
         completion(house, false);
     }
     if (YRSkeletonAnimation* boat = sceneJson->getSubSkeleton("boat")) {
-        boat->setClickAble(true);
-        boat->setMoveAble(false);
-        boat->noClickMoveEffect();
-        boat->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onBoatClick(node, event); });
+        makeClickable(boat, [this](eng::Node* node, YRTouchEvent* event) { onBoatClick(node, event); });
         completion(boat, true);
     }
     for (int n = 1; n <= 3; ++n) {
         YRSkeletonAnimation* board = sceneJson->getSubSkeleton(YRUtils::stringAddInt("board", n, 3));
         if (!board) continue;
-        board->setClickAble(true);
-        board->setMoveAble(false);
-        board->noClickMoveEffect();
-        board->setOnClick([this](eng::Node* node, YRTouchEvent* event) { onJigsawBoardClick(node, event); });
+        makeClickable(board, [this](eng::Node* node, YRTouchEvent* event) { onJigsawBoardClick(node, event); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "../support/PackSceneTest.h"
 #include "Classes/game/P013_MainScene/JigsawDialog.h"
 #include "Classes/game/P013_MainScene/P013_MainScene.h"
+#include "Classes/game/P013_MainScene/StandInScene.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/YRLayerJson1x.h"
@@ -129,8 +130,12 @@ TEST_F(MainScene, ReturningFromAGameRecordsProgressParksAndRewards) {
         EXPECT_EQ(GameManager::getInstance()->getGameProgress(), c.progressAfter);
         EXPECT_EQ(map->getRoadPoint(), c.roadPointAfter);
         EXPECT_EQ(dialogOf(map) != nullptr, c.reward);
-        if (c.colouredStop >= 1 && c.colouredStop <= 10) EXPECT_FALSE(map->getGreyCopy(c.colouredStop)->isVisible());
-        if (c.colouredStop == 11) EXPECT_EQ(destinationColour(map), eng::Color3B(255, 255, 255));
+        if (c.colouredStop >= 1 && c.colouredStop <= 10) {
+            EXPECT_FALSE(map->getGreyCopy(c.colouredStop)->isVisible());
+        }
+        if (c.colouredStop == 11) {
+            EXPECT_EQ(destinationColour(map), eng::Color3B(255, 255, 255));
+        }
         EXPECT_EQ(map->isCoverLayerOn(), c.reward);  // the reward keeps the map covered, nothing else does
         eng::Director::getInstance()->reset();
         GameManager::destoryInstance();
@@ -272,6 +277,38 @@ TEST_F(MainScene, TheMiniMapRedrawsAtMostTwentyTimesASecond) {
     EXPECT_GE(redraws, 30);
 }
 
+TEST_F(MainScene, ABoardLeavesForTheJigsawWithItsPicture) {
+    GameManager::getInstance()->setJigsawStatus(2, 5);  // board 2 shows once it has a piece
+    P013_MainScene* map = enterFrom({}, 0);
+    ASSERT_NE(map, nullptr);
+    robot.advance(1.5f);
+    eng::Node* board = map->getLayout()->getSubNode("board002");
+    ASSERT_TRUE(board->isVisible());
+    EXPECT_FALSE(map->getLayout()->getSubNode("board001")->isVisible());
+    robot.tap(YRBase::convertToYRBase(board)->getPositionWorld() + eng::Vec2(0, 40));
+    EXPECT_EQ(sceneAskedFor(1.0f), 12);
+    ASSERT_TRUE(robot.waitUntil(
+        [] {
+            eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+            return scene && dynamic_cast<StandInScene*>(scene->getChildByTag(PBase::kTagMainLayer));
+        },
+        6.0f));
+    auto* jigsaw = dynamic_cast<StandInScene*>(
+        eng::Director::getInstance()->getRunningScene()->getChildByTag(PBase::kTagMainLayer));
+    EXPECT_EQ(jigsaw->getPicture(), 2.0f);
+}
+
+TEST_F(MainScene, TheMiniMapOpensTheCarDialogLikeTheCar) {
+    P013_MainScene* map = enterFrom({}, 0);
+    ASSERT_NE(map, nullptr);
+    robot.advance(1.5f);
+    robot.tap(centreOf(map->getMiniMap()));
+    ASSERT_NE(map->getCarDialog(), nullptr);
+    EXPECT_FALSE(map->isTipTimingOn());
+    robot.advance(0.7f);
+    EXPECT_FALSE(map->getMiniMap()->isEnabled());  // slid up out of the way
+}
+
 // ---- the piece reward ----
 
 TEST(JigsawDialogList, GiftBoxDesignsAreDistinctAndAtMostSix) {
@@ -317,7 +354,9 @@ TEST_F(PieceReward, BoxesSitSymmetricAboutTheMiddleAndNeverWiggleTwiceRunning) {
         robot.advance(0.05f);
         if (dialog->getHintCount() == hints) continue;
         hints = dialog->getHintCount();
-        if (n > 1) EXPECT_NE(dialog->getLastHintedBox(), last);
+        if (n > 1) {
+            EXPECT_NE(dialog->getLastHintedBox(), last);
+        }
         last = dialog->getLastHintedBox();
         ++checked;
     }
