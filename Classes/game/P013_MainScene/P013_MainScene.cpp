@@ -375,8 +375,8 @@ void P013_MainScene::reloadCarAnimWithColor(const std::string& letter) {
     }
     carColor = letter;
     if (YRSkeletonAnimation* old = getCar()) {
-        car->setOpacity(old->getOpacity());
-        car->stopAllActions();
+        car->setOpacity(old->getOpacity());  // a car still fading in stays hidden
+        old->stopAllActions();
     }
     sceneJson->replaceSubNode("car", car, true);
     car->setToSetupPose();
