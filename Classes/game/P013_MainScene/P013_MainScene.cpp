@@ -1,6 +1,7 @@
 #include "Classes/game/P013_MainScene/P013_MainScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/common/Common.h"
 #include "Classes/common/GameManager.h"
@@ -258,6 +259,9 @@ void P013_MainScene::driveCarToRoadPoint(int target) {
                                : car->getPosition();
     }
     const float seconds = car->getPosition().distance(destination) / kCarSpeed;
+    // The road's bends do not always follow the heading's diagonal: face the way it really goes.
+    const float dx = destination.x - car->getPositionX();
+    if (std::fabs(dx) > 1.0f) faceCar(dx < 0);
     eng::FiniteTimeAction* arrive = nullptr;
     if (step.game > 0) {
         const int point = step.point, game = step.game;
@@ -279,6 +283,13 @@ void P013_MainScene::driveCarToRoadPoint(int target) {
     eng::Action* drive = eng::Sequence::create(eng::MoveTo::create(seconds, destination), arrive);
     drive->setTag(kTagCarDrive);
     car->runAction(drive);
+}
+
+void P013_MainScene::faceCar(bool left) {
+    YRSkeletonAnimation* car = getCar();
+    if (!car) return;
+    const float size = std::fabs(car->getScaleX());
+    car->setScaleX(left ? -size : size);
 }
 
 void P013_MainScene::arriveAtGame(int game) {
@@ -310,6 +321,7 @@ void P013_MainScene::setCarPosBackFromMiniGame(int game, bool forward, int headi
         position += MapRoad::parkingOffset(heading + 2);  // before the stop, still facing it
     }
     car->setPosition(position);
+    faceCar(heading % MapRoad::kHeadingCount == 1 || heading % MapRoad::kHeadingCount == 2);
     const int point = MapRoad::gameToRoadPoint(game);
     car_.roadPoint = finished ? point : point + (forward ? -1 : 1);
 }
@@ -328,6 +340,7 @@ void P013_MainScene::afterBackFromMiniGame() {
     };
     if (g == static_cast<int>(GameNumber::Jigsaw)) {
         car->setPosition(manager->getCarPosition());
+        faceCar(car_.heading == 1 || car_.heading == 2);
         car_.roadPoint = manager->getRoadPoint();
         car->runAction(fadeIn(kCoverSeconds));
     } else if (g >= 1 && g <= MapRoad::kGameCount && manager->isLastGameFinished()) {

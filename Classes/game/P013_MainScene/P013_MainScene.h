@@ -130,6 +130,8 @@ private:
     // Click-able, not movable, no pressed look: how every map item answers a tap.
     static void makeClickable(YRBase* base, const YRBase::TouchCallback& callback);
     void arriveAtGame(int game);
+    // The car's picture faces right; mirrored, it faces left.
+    void faceCar(bool left);
     void pulseNextStop();
     void shrinkTip(eng::FiniteTimeAction* then, int tag);
     eng::Vec2 layoutWorldToNode(const eng::Vec2& world) const;
