@@ -298,6 +298,20 @@ TEST_F(MainScene, ABoardLeavesForTheJigsawWithItsPicture) {
     EXPECT_EQ(jigsaw->getPicture(), 2.0f);
 }
 
+TEST_F(MainScene, ABoardTapThatTheLoadingScreenRefusesLeavesTheMapPlayable) {
+    GameManager::getInstance()->setJigsawStatus(1, 0);
+    P013_MainScene* map = enterFrom({}, 0);
+    ASSERT_NE(map, nullptr);
+    robot.advance(1.5f);
+    Loading::s_isLoading = true;  // a change already under way
+    robot.tap(YRBase::convertToYRBase(map->getLayout()->getSubNode("board001"))->getPositionWorld() + eng::Vec2(0, 40));
+    EXPECT_TRUE(map->isEnabled());
+    Loading::s_isLoading = false;
+    robot.advance(1.1f);  // past the board's click guard
+    robot.tap(centreOf(map->getStop(1)));
+    EXPECT_EQ(sceneAskedFor(2.0f), 1);
+}
+
 TEST_F(MainScene, TheMiniMapOpensTheCarDialogLikeTheCar) {
     P013_MainScene* map = enterFrom({}, 0);
     ASSERT_NE(map, nullptr);
