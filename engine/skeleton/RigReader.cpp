@@ -595,13 +595,17 @@ private:
                 p[i] = static_cast<float>((*c)[i].GetDouble());
             }
             *curve = KeyCurve{KeyCurve::Bezier, p[0], p[1], p[2], p[3]};
+            curve->sample();
             return true;
         }
         if (c->IsNumber()) {  // later form: curve = cx1, then c2, c3, c4
             curve->type = KeyCurve::Bezier;
             curve->cx1 = static_cast<float>(c->GetDouble());
-            return number(key, "c2", 0, &curve->cy1) && number(key, "c3", 1, &curve->cx2) &&
-                   number(key, "c4", 1, &curve->cy2);
+            if (!number(key, "c2", 0, &curve->cy1) || !number(key, "c3", 1, &curve->cx2) ||
+                !number(key, "c4", 1, &curve->cy2))
+                return false;
+            curve->sample();  // once here, not on every frame
+            return true;
         }
         return fail("\"curve\" is not a curve");
     }

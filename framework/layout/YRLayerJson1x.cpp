@@ -156,19 +156,8 @@ eng::Node* YRLayerJson1x::readJsonNode(const JsonValue& widget, eng::Node* node)
         if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
         if (layout_kinds::isScrollLayer(child)) layout_kinds::takeScrollItems(child);
     }
-    // A vertical list starts its first item at its top edge.
-    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView &&
-        layout_kinds::isVerticalScrollLayer(node) && node->getChildrenCount() > 0) {
-        eng::Node* first = node->getChildren().front();
-        const float top = first->getPositionY() + first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
-        const float excess = top - node->getContentSize().height;
-        if (excess > 0.0f) {
-            for (eng::Node* child : node->getChildren()) {
-                child->setPositionY(child->getPositionY() - excess);
-                if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
-            }
-        }
-    }
+    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView)
+        layout_kinds::startListAtTop(node);
     return node;
 }
 
@@ -286,7 +275,7 @@ eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node
             if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(width, height));
             break;
         }
-        case JsonNodeType::None: break;
+        default: break;  // kinds of the 2.x format only
     }
     if (!node) return nullptr;
 
@@ -359,10 +348,10 @@ const YRJsonAnimation* YRLayerJson1x::findAnimation(const char* name) const {
     return found == animations_.end() ? nullptr : &found->second;
 }
 
-void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                  const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                               const TimelineCallback& /*callback*/) {
     const YRJsonAnimation* animation = findAnimation(name);
-    if (!animation) return;
+    if (!animation) return nullptr;
     for (const YRJsonAnimation::Track& track : animation->tracks) {
         eng::Node* node = track.node.get();
         if (!node) continue;
@@ -373,11 +362,13 @@ void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/,
         }
         node->runAction(track.action.get());
     }
+    return nullptr;  // 1.x animations have no timeline
 }
 
-void YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                     const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                                  const TimelineCallback& /*callback*/) {
     for (const auto& entry : animations_) playAnimation(entry.first.c_str(), stopAll, true, nullptr, nullptr);
+    return nullptr;
 }
 
 void YRLayerJson1x::stopAnimation(const char* name) {

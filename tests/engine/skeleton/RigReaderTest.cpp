@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 
 #include "tests/engine/skeleton/RigFixture.h"
@@ -158,6 +161,31 @@ TEST(RigReaderTest, ReadsTimelinesCurvesEventsAndDrawOrder) {
     ASSERT_EQ(walk->drawOrder.size(), 1u);
     // bodySlot moves two places up; the others keep their order around it.
     EXPECT_EQ(walk->drawOrder[0].order, (std::vector<int>{1, 2, 0, 3}));
+}
+
+// Curves read from a file are sampled once; played back they must stay on
+// the cubic the animator drew.
+TEST(RigReaderTest, SampledBezierStaysOnTheCubic) {
+    const KeyCurve shapes[] = {
+        {KeyCurve::Bezier, 0.25f, 0.0f, 0.75f, 0.5f},
+        {KeyCurve::Bezier, 0.42f, 0.0f, 0.58f, 1.0f},   // ease in and out
+        {KeyCurve::Bezier, 0.0f, 0.0f, 0.58f, 1.0f},    // ease out
+        {KeyCurve::Bezier, 0.9f, 0.1f, 0.1f, 0.9f},     // steep in the middle
+        {KeyCurve::Bezier, 0.3f, -0.4f, 0.7f, 1.4f},    // overshoots both ways
+    };
+    for (const KeyCurve& exact : shapes) {
+        KeyCurve sampled = exact;
+        sampled.sample();
+        ASSERT_TRUE(sampled.sampled);
+        float worst = 0;
+        for (int i = 0; i <= 200; ++i) {
+            const float t = i / 200.0f;
+            worst = std::max(worst, std::fabs(sampled.apply(t) - exact.apply(t)));
+        }
+        EXPECT_LT(worst, 1e-5f) << exact.cx1 << " " << exact.cy1 << " " << exact.cx2 << " " << exact.cy2;
+        EXPECT_FLOAT_EQ(sampled.apply(0.0f), 0.0f);
+        EXPECT_FLOAT_EQ(sampled.apply(1.0f), 1.0f);
+    }
 }
 
 TEST(RigReaderTest, BezierCurveValueAtAKnownPoint) {
