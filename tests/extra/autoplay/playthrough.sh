@@ -33,12 +33,15 @@ cmp -s "$scratch/save1/settings.json" "$scratch/save2/settings.json" 2>/dev/null
     diff -r "$scratch/save1" "$scratch/save2" >/dev/null
 check "one seed gives the same saved progress" $?
 
-# What is built today, in order: the home page, play, the map, and the end.
-order=$(awk '$2 == "tap" {print "tap"; next} $2 == "enter" {print $2" "$3" "$4; next} {print $2}' \
-    "$scratch/run1/trace.txt" | tr '\n' '|')
-expected='enter 14 Homepage|tap|enter 13 Main_Scene|done|'
+# What is built today, in order: the home page, play, the map, the baggage game
+# played to its end, back on the map a gift box and its piece, and the end.
+# Touches of one kind in a row count once.
+order=$(awk '$2 == "tap" || $2 == "drag" || $2 == "piece" {print $2; next}
+             $2 == "enter" {print $2" "$3" "$4; next} {print $2" "$3}' "$scratch/run1/trace.txt" |
+    sed 's/ $//' | uniq | tr '\n' '|')
+expected='enter 14 Homepage|tap|enter 13 Main_Scene|tap|enter 1 Baggage|drag|finish 1|enter 13 Main_Scene|tap|piece|done|'
 [[ "$order" == "$expected" ]]
-check "the trace shows home, play, map, done (got: $order)" $?
+check "the trace shows home, map, baggage, its piece, done (got: $order)" $?
 grep -q ' tap .* play$' "$scratch/run1/trace.txt"
 check "the bot pressed play" $?
 ls "$scratch/run1"/enter-14-Homepage-*.png "$scratch/run1"/enter-13-Main_Scene-*.png >/dev/null 2>&1
