@@ -14,6 +14,8 @@ std::string JigsawMenuLayer::getJigsawFileName(int picture, int piece) {
     return "game/puzzle/jigsaw/jigsaw" + std::to_string(picture) + "/jigsaw" + std::to_string(piece + 1) + ".png";
 }
 
+std::string JigsawMenuLayer::getPieceName(int piece) { return "piece" + std::to_string(piece); }
+
 eng::Vec2 JigsawMenuLayer::quadrantPosition(eng::Size traySize, int quadrant, int randomX, int randomY) {
     const float halfWidth = traySize.width / 2, halfHeight = traySize.height / 2;
     float x = static_cast<float>(randomX), y = static_cast<float>(randomY);
@@ -58,6 +60,7 @@ YRSprite* JigsawMenuLayer::createJigsawSprite(int picture_, int piece, int quadr
     const int y = YRUtils::randomInt(static_cast<int>(size.height / 2));
     sprite->setPosition(quadrantPosition(size, quadrant, x, y));
     sprite->setTag(piece);
+    sprite->setName(getPieceName(piece));  // how the autoplay bot finds it
     return sprite;
 }
 

@@ -17,6 +17,8 @@ public:
 
     static JigsawMenuLayer* create(int picture, eng::Size size, std::vector<int>& pieces, P012_Jigsaw* owner);
     static std::string getJigsawFileName(int picture, int piece);
+    // A tray piece's node name: "piece" + its number.
+    static std::string getPieceName(int piece);
     // Where a piece of the given quarter lands, from two random draws in
     // [0, half width) and [0, half height): quarters 0-3 are lower left, lower
     // right, upper left, upper right.

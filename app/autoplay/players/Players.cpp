@@ -4,6 +4,7 @@
 #include <map>
 
 #include "HomepagePlayer.h"
+#include "JigsawPlayer.h"
 #include "MapStandInPlayer.h"
 
 namespace bot {
@@ -13,6 +14,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapStandInPlayer>(); }},
+        {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     return found == kPlayers.end() ? nullptr : found->second();

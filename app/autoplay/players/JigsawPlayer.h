@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "app/autoplay/ScenePlayer.h"
+
+namespace bot {
+
+// Lays every won piece on its place: the piece on top of the tray first, so
+// the finger never picks up the one beneath. Done when the tray is empty.
+class JigsawPlayer : public ScenePlayer {
+public:
+    static constexpr int kPieceCount = 42;
+    static constexpr double kSettleSeconds = 3.0;  // longer than the finish: fades and the camera's pop
+
+    Verdict play(PlayerContext& context) override;
+    std::string waitingFor() const override;
+
+private:
+    double lastDragAt_ = 0;
+    std::string waiting_ = "the tray's pieces to take touches";
+};
+
+}  // namespace bot
