@@ -4,10 +4,12 @@
 #include "engine/data/JsonRead.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/TMXTiledMap.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/layout/YRLayerJson1x.h"
+#include "framework/layout/YRLayerJson2x.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/nodes/YRSpriteImageView.h"
@@ -17,11 +19,12 @@ YRLayerJson* YRLayerJson::create(const char* file) {
     if (!file) return nullptr;
     eng::JsonDocument json;
     if (!json.parseFile(file)) return nullptr;  // the reader logged why
-    if (!isJson1x(json.root())) {
-        eng::logWarn("YRUtils", "%s: %s %s", "YRLayerJson", "not a 1.x layout (no \"widgetTree\"):", file);
-        return nullptr;
+    YRLayerJson* layout = nullptr;
+    if (isJson1x(json.root())) {
+        layout = new YRLayerJson1x();
+    } else {
+        layout = new YRLayerJson2x();
     }
-    auto* layout = new YRLayerJson1x();
     if (!layout->initFromJson(json.root(), file)) {
         delete layout;
         return nullptr;
@@ -117,9 +120,7 @@ YRLayerJson* YRLayerJson::getSubLayerJson(const std::string& name) const {
     return dynamic_cast<YRLayerJson*>(getSubNode(name));
 }
 eng::TMXTiledMap* YRLayerJson::getSubTMXTiledMap(const std::string& name) const {
-    eng::logWarn("YRUtils", "%s: %s %s", "getSubTMXTiledMap", "no tiled maps in this build; null for",
-                 name.c_str());
-    return nullptr;
+    return dynamic_cast<eng::TMXTiledMap*>(getSubNode(name));
 }
 
 void YRLayerJson::addSubNode(const std::string& name, eng::Node* node) { subNodes_.push_back({name, node}); }
@@ -188,7 +189,7 @@ eng::Node* YRLayerJson::createJsonNodeByType(const std::string& /*name*/, JsonNo
         case JsonNodeType::ScrollView:
         case JsonNodeType::ListView:
         case JsonNodeType::PageView: return layout_kinds::createScrollLayer(horizontal);
-        case JsonNodeType::None: break;
+        default: break;  // the 2.x reader makes its own kinds
     }
     return nullptr;
 }

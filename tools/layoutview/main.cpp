@@ -1,8 +1,9 @@
 // layoutview FILE.json [--play ANIM --time T] [--resources DIR] [--override DIR] --out FILE.png
 //
-// Builds a 1.x layout the way a scene does (images, buttons, labels,
-// skeletons, lists), optionally plays one of its animations for T seconds of
-// game time, and writes the frame at the design size (1363 x 768) as a PNG.
+// Builds a layout of either export format the way a scene does (images,
+// buttons, labels, skeletons, lists, nested layouts), optionally plays one of
+// its animations (a 2.x named range) for T seconds of game time, and writes
+// the frame at the design size (1363 x 768) as a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,7 +24,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
-#include "framework/layout/YRLayerJson1x.h"
+#include "framework/layout/YRLayerJson.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
     director->setSceneRenderer(&renderer);
 
     int status = 0;
-    YRLayerJson1x* layout = YRLayerJson1x::create(o.file.c_str());
+    YRLayerJson* layout = YRLayerJson::create(o.file.c_str());
     if (!layout) {
         std::fprintf(stderr, "layoutview: cannot build %s\n", o.file.c_str());
         eng::shutDownRendering();
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "layoutview: no animation \"%s\"\n", o.animation.c_str());
             status = 1;
         }
-        layout->playAnimation(o.animation.c_str());
+        layout->playAnimation(o.animation.c_str(), true, false, nullptr, nullptr);
         for (float played = 0.0f; played + kStep / 2 < o.time; played += kStep) step();
     }
     step();  // the frame we keep
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
                     renderer.getLastDrawCalls(), o.out.c_str());
     }
     image.reset();
+    YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
     return status;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "BaggagePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapStandInPlayer.h"
@@ -12,6 +13,7 @@ namespace bot {
 std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
+        {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapStandInPlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
