@@ -69,33 +69,25 @@ void append(CurvePoints* to, CurvePoints edge, bool reversed) {
     to->insert(to->end(), edge.begin() + (to->empty() ? 0 : 1), edge.end());
 }
 
-void tracePath(cairo_t* cr, const CurvePoints& points) {
+void traceCurve(cairo_t* cr, const CurvePoints& points) {
     cairo_move_to(cr, points[0].first, points[0].second);
     for (size_t i = 1; i + 2 < points.size(); i += 3) {
         cairo_curve_to(cr, points[i].first, points[i].second, points[i + 1].first, points[i + 1].second,
                        points[i + 2].first, points[i + 2].second);
     }
+}
+
+void tracePath(cairo_t* cr, const CurvePoints& points) {
+    traceCurve(cr, points);
     cairo_close_path(cr);
 }
 
 // Every cut of the board, for the guide and the finished picture's seams.
 void traceAllCuts(cairo_t* cr, const JigsawRecipe& r) {
     for (int row = 1; row < r.rows; ++row)
-        for (int column = 0; column < r.columns; ++column) {
-            CurvePoints p = horizontalEdge(r, column, row);
-            cairo_move_to(cr, p[0].first, p[0].second);
-            for (size_t i = 1; i + 2 < p.size(); i += 3)
-                cairo_curve_to(cr, p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, p[i + 2].first,
-                               p[i + 2].second);
-        }
+        for (int column = 0; column < r.columns; ++column) traceCurve(cr, horizontalEdge(r, column, row));
     for (int column = 1; column < r.columns; ++column)
-        for (int row = 0; row < r.rows; ++row) {
-            CurvePoints p = verticalEdge(r, column, row);
-            cairo_move_to(cr, p[0].first, p[0].second);
-            for (size_t i = 1; i + 2 < p.size(); i += 3)
-                cairo_curve_to(cr, p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, p[i + 2].first,
-                               p[i + 2].second);
-        }
+        for (int row = 0; row < r.rows; ++row) traceCurve(cr, verticalEdge(r, column, row));
 }
 
 void setInk(cairo_t* cr, double alpha) { cairo_set_source_rgba(cr, 0.24, 0.17, 0.37, alpha); }
@@ -204,6 +196,7 @@ void cutJigsaw(const JigsawRecipe& r, const std::vector<ImageRecipe>& images, co
     cairo_scale(cr, double(r.boardWidth) / source->width, double(r.boardHeight) / source->height);
     cairo_set_source_surface(cr, whole, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);  // no see-through rim at the edges
     cairo_paint(cr);
     cairo_destroy(cr);
 
