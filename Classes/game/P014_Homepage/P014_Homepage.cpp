@@ -6,7 +6,6 @@
 #include "Classes/common/Loading.h"
 #include "Classes/common/PLoader.h"
 #include "Classes/common/TipDialog.h"
-#include "Classes/game/P014_Homepage/HomepageLoader.h"
 #include "engine/actions/Actions.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/YRLayerJson1x.h"
@@ -16,8 +15,7 @@
 #include "framework/widgets/QVToolbar.h"
 
 namespace {
-PLoader s_homepageLoader(GameNumber::Homepage, &P014_Homepage::createScene,
-                         &homepage_loader::asyncLoadSceneResource);
+PLoader s_homepageLoader(GameNumber::Homepage, &P014_Homepage::createScene);
 
 constexpr float kSlideSeconds = 0.5f;
 constexpr const char* kFamily[] = {"father", "mother", "boy", "girl", "dog"};

@@ -8,6 +8,7 @@ namespace bot {
 namespace {
 
 constexpr double kSettleSeconds = 3.0;  // the zoom and the return's reward show first
+constexpr double kRewardSeconds = 3.5;  // the piece's flight to its board, with the map covered
 constexpr int kLastStop = 11;
 constexpr int kMaxGiftBoxes = 6;
 
@@ -27,13 +28,15 @@ ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
     while (boxes < kMaxGiftBoxes && context.find("giftBox" + std::to_string(boxes + 1))) ++boxes;
     if (boxes > 0) {
         eng::Node* box = context.find("giftBox" + std::to_string(1 + int(context.random()() % unsigned(boxes))));
-        if (context.isTouchable(box)) {
+        if (boxTappedAt_ < 0 && context.isTouchable(box)) {
             context.tap(box);
+            boxTappedAt_ = context.sceneSeconds();
             waiting_ = "the piece to fly to its board";
         }
         return Verdict::Playing;
     }
     if (acted_) return Verdict::Playing;
+    if (boxTappedAt_ >= 0 && context.sceneSeconds() - boxTappedAt_ < kRewardSeconds) return Verdict::Playing;
 
     if (context.canPlay(Common::getGameName(GameNumber::Jigsaw))) {
         for (int picture = 1; picture <= GameManager::kPictures; ++picture) {

@@ -15,6 +15,7 @@ public:
 
 private:
     bool acted_ = false;  // one move a visit: the map leaves for the next scene
+    double boxTappedAt_ = -1;  // scene seconds; the map is covered while the piece flies
     std::string waiting_ = "the map to settle";
 };
 

@@ -5,6 +5,7 @@
 
 #include "BaggagePlayer.h"
 #include "HomepagePlayer.h"
+#include "JigsawPlayer.h"
 #include "MapPlayer.h"
 
 namespace bot {
@@ -14,6 +15,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
+        {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
