@@ -29,10 +29,12 @@ fi
 
 seconds=$((minutes * 60))
 echo "== ${#targets[@]} fuzz targets, $minutes min each, $jobs at a time"
+mkdir -p "$build/fuzz/work"
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} \
-    sh -c 'if cmake -DTARGET="$1" -DSECONDS="$2" -DLONG=ON -P "$3" >/dev/null 2>&1; then
-               echo "ok     $(basename "$1" .cmake)"; else echo "FAILED $(basename "$1" .cmake)"; fi' \
-    _ {} "$seconds" "$root/cmake/RunFuzzer.cmake" || true
+    sh -c 'name=$(basename "$1" .cmake); out="$4/$name.run.log"
+           if cmake -DTARGET="$1" -DSECONDS="$2" -DLONG=ON -P "$3" >"$out" 2>&1; then echo "ok     $name"
+           else echo "FAILED $name: $(grep -m1 -E "ERROR|Error" "$out")"; fi' \
+    _ {} "$seconds" "$root/cmake/RunFuzzer.cmake" "$build/fuzz/work" || true
 
 # One line a target from its log: executions, edges covered, features, corpus.
 status=0

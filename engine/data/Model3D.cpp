@@ -42,7 +42,8 @@ std::string textureInMaterials(const std::string& text, const std::string& wante
 // An OBJ index (1-based, or negative from the end) to 0-based; -1 when out of range.
 long resolve(long index, size_t count) {
     if (index > 0 && size_t(index) <= count) return index - 1;
-    if (index < 0 && size_t(-index) <= count) return long(count) + index;
+    // Compared without negating: the most negative long has no positive twin.
+    if (index < 0 && index >= -static_cast<long>(count)) return long(count) + index;
     return -1;
 }
 

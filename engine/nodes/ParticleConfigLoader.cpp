@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/math/ClampToInt.h"
+
 namespace eng {
 
 namespace {
@@ -21,7 +23,10 @@ bool readParticleConfig(const PlistValue& root, ParticleConfig* out, std::string
         return false;
     }
     ParticleConfig c;
-    c.maxParticles = static_cast<int>(std::lround(root.getReal("maxParticles", 0.0)));
+    // The emitter reserves room for every particle up front: a file asking for
+    // billions would take all memory. Our effects use a few hundred.
+    constexpr int kMaxParticles = 10000;
+    c.maxParticles = clampToInt(std::round(root.getReal("maxParticles", 0.0)), 0, kMaxParticles);
     if (c.maxParticles <= 0) {
         if (error) *error = "no positive maxParticles";
         return false;

@@ -1,6 +1,8 @@
 #include "engine/nodes/TMXTiledMap.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -21,6 +23,9 @@ constexpr uint32_t kFlipBits = 0xE0000000u;  // horizontal, vertical, diagonal
 constexpr uint32_t kFlippedX = 0x80000000u;
 constexpr uint32_t kFlippedY = 0x40000000u;
 constexpr long kMaxCells = 1L << 20;  // a bigger map is a broken file, not a game board
+// Tile measures beyond a texture's side are broken files too; within it the
+// tile arithmetic cannot overflow an int.
+constexpr int kMaxTileSide = 16384;
 
 struct Tileset {
     uint32_t firstGid = 1;
@@ -47,7 +52,11 @@ bool readGids(const pugi::xml_node& data, size_t cells, std::vector<uint32_t>* g
         while (gids->size() < cells && std::getline(text, cell, ',')) {
             const size_t digit = cell.find_first_of("0123456789");
             if (digit == std::string::npos) return false;
-            gids->push_back(uint32_t(std::stoull(cell.substr(digit))));
+            // strtoull, not stoull: a number past 64 bits must fail the layer, not throw.
+            errno = 0;
+            const unsigned long long gid = std::strtoull(cell.c_str() + digit, nullptr, 10);
+            if (errno == ERANGE) return false;
+            gids->push_back(uint32_t(gid));
         }
     } else if (encoding == "base64") {
         std::vector<uint8_t> bytes, plain;
@@ -115,12 +124,12 @@ bool TMXTiledMap::init(const std::string& file) {
     rows_ = map.attribute("height").as_int();
     const int tileW = map.attribute("tilewidth").as_int(), tileH = map.attribute("tileheight").as_int();
     if (!map || orientation != "orthogonal" || columns_ <= 0 || rows_ <= 0 || tileW <= 0 || tileH <= 0 ||
-        long(columns_) * rows_ > kMaxCells) {
+        tileW > kMaxTileSide || tileH > kMaxTileSide || long(columns_) * rows_ > kMaxCells) {
         logWarn(kTag, "%s: not an orthogonal map of a sensible size; no map", file.c_str());
         return false;
     }
     tileSize_ = Size(float(tileW), float(tileH));
-    setContentSize(Size(float(columns_ * tileW), float(rows_ * tileH)));
+    setContentSize(Size(float(columns_) * float(tileW), float(rows_) * float(tileH)));
 
     const std::string folder = folderOf(file);
     std::vector<Tileset> tilesets;
@@ -138,7 +147,9 @@ bool TMXTiledMap::init(const std::string& file) {
             continue;
         }
         t.texture = TextureCache::getInstance()->addImage(folder + source);
-        if (!t.texture || t.tileW <= 0 || t.tileH <= 0) continue;
+        if (!t.texture || t.tileW <= 0 || t.tileH <= 0 || t.tileW > kMaxTileSide || t.tileH > kMaxTileSide ||
+            t.spacing > kMaxTileSide || t.margin > kMaxTileSide)
+            continue;
         const int across = (t.texture->getPixelsWide() - 2 * t.margin + t.spacing) / (t.tileW + t.spacing);
         const int down = (t.texture->getPixelsHigh() - 2 * t.margin + t.spacing) / (t.tileH + t.spacing);
         t.columns = std::max(across, 0);
@@ -190,7 +201,7 @@ bool TMXTiledMap::init(const std::string& file) {
             Sprite* tile = Sprite::createWithTexture(tileset->texture, rect);
             const int column = int(i % size_t(columns_)), row = int(i / size_t(columns_));
             tile->setAnchorPoint(Vec2(0, 0));
-            tile->setPosition(Vec2(float(column * tileW), float((rows_ - 1 - row) * tileH)));
+            tile->setPosition(Vec2(float(column) * float(tileW), float(rows_ - 1 - row) * float(tileH)));
             tile->setFlippedX((gids[i] & kFlippedX) != 0);
             tile->setFlippedY((gids[i] & kFlippedY) != 0);
             layer->addChild(tile);

@@ -22,14 +22,21 @@ constexpr const char* kTag = "Image";
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImagePixels = uint64_t(4096) * 8192;
 
-// Empty when the size is acceptable, else why not.
-std::string sizeProblem(uint64_t width, uint64_t height) {
-    if (width == 0 || height == 0) return "empty picture";
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
-        return "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, beyond " +
+// False, with why, when a header claims a size we will not allocate. Called
+// where the decoders may longjmp: no string may live on past the call.
+bool isAcceptableSize(uint64_t width, uint64_t height, std::string* why) {
+    if (width == 0 || height == 0) {
+        *why = "empty picture";
+        return false;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+        *why = "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, beyond " +
                std::to_string(kMaxImageSide) + " a side or " + std::to_string(kMaxImagePixels) + " in all";
-    return "";
+        return false;
+    }
+    return true;
 }
+
 std::atomic<bool> g_premultiplyOnLoad{true};
 
 bool endsWithNoCase(const std::string& text, const char* suffix) {
@@ -189,11 +196,7 @@ bool Image::decodePng(const uint8_t* data, size_t size, const std::string& name)
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     hasAlpha_ = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    const std::string problem = sizeProblem(width, height);
-    if (!problem.empty()) {
-        error = problem;
-        png_longjmp(png, 1);
-    }
+    if (!isAcceptableSize(width, height, &error)) png_longjmp(png, 1);
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -219,6 +222,7 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size, const std::string& name
     error.manager.emit_message = jpegCountWarnings;
     error.message[0] = 0;
     std::vector<uint8_t> row;
+    std::string sizeError;  // declared before setjmp: a longjmp must not skip a destructor
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         logWarn(kTag, "broken JPEG %s: %s", name.c_str(), error.message);
@@ -227,10 +231,9 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size, const std::string& name
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    const std::string problem = sizeProblem(info.image_width, info.image_height);
-    if (!problem.empty()) {
+    if (!isAcceptableSize(info.image_width, info.image_height, &sizeError)) {
         jpeg_destroy_decompress(&info);
-        logWarn(kTag, "broken JPEG %s: %s", name.c_str(), problem.c_str());
+        logWarn(kTag, "broken JPEG %s: %s", name.c_str(), sizeError.c_str());
         return false;
     }
     info.out_color_space = JCS_RGB;

@@ -1,5 +1,9 @@
 #include "framework/physics/PhysicsLoader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/data/PlistReader.h"
 #include "engine/data/PointText.h"
@@ -26,9 +30,11 @@ bool readProperties(const eng::PlistValue& entry, FixtureProperties* out, std::s
             return false;
         }
     }
-    out->friction = entry.getFloat("friction");
-    out->density = entry.getFloat("density");
-    out->restitution = entry.getFloat("restitution");
+    // Box2D wants finite values and a density of 0 or more.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    out->friction = finite(entry.getFloat("friction"));
+    out->density = std::min(std::max(finite(entry.getFloat("density")), 0.0f), 1e6f);
+    out->restitution = finite(entry.getFloat("restitution"));
     out->isSensor = entry.getBool("isSensor");
     out->filter.categoryBits = static_cast<uint16_t>(entry.getInt("filter_categoryBits"));
     out->filter.maskBits = static_cast<uint16_t>(entry.getInt("filter_maskBits"));
@@ -49,6 +55,55 @@ std::unique_ptr<PhysicsLoader::FixtureDef> makeFixture(const FixtureProperties& 
     fixture->fixture.filter = p.filter;
     fixture->callbackValue = p.callbackValue;
     return fixture;
+}
+
+// Box2D asserts, and so ends the game, on shapes it cannot give a mass: points
+// that weld into fewer than three, a hull without area, or a small shape so far
+// from its body that the body's inertia cancels out in float. A damaged file
+// must only lose that shape, so shapes stay within reach and of some size.
+constexpr float kFarthest = 50.0f;     // metres from the body; a screen is about 43
+constexpr float kSmallestArea = 1e-2f;  // square metres
+constexpr float kSmallestRadius = 0.05f;
+
+bool isWithinReach(const b2Vec2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= kFarthest && std::fabs(v.y) <= kFarthest;
+}
+
+bool isSolidCircle(const b2Vec2& centre, float radius) {
+    return isWithinReach(centre) && std::isfinite(radius) && radius >= kSmallestRadius && radius <= kFarthest;
+}
+
+// Points are welded the way Box2D welds them, then the convex hull's area is measured.
+bool isSolidPolygon(const b2Vec2* points, int count) {
+    const float weld = 0.5f * b2_linearSlop;
+    std::vector<b2Vec2> kept;
+    for (int i = 0; i < count; ++i) {
+        const b2Vec2& v = points[i];
+        if (!isWithinReach(v)) return false;
+        bool unique = true;
+        for (const b2Vec2& k : kept) unique = unique && b2DistanceSquared(v, k) >= weld * weld;
+        if (unique) kept.push_back(v);
+    }
+    if (kept.size() < 3) return false;
+    // Monotone chain hull, then its area by the shoelace formula.
+    std::sort(kept.begin(), kept.end(), [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<b2Vec2> hull(2 * kept.size());
+    size_t n = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        while (n >= 2 && cross(hull[n - 2], hull[n - 1], kept[i]) <= 0) --n;
+        hull[n++] = kept[i];
+    }
+    for (size_t i = kept.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && cross(hull[n - 2], hull[n - 1], kept[i]) <= 0) --n;
+        hull[n++] = kept[i];
+    }
+    if (n < 4) return false;  // the first point closes the hull: three corners at least
+    float area = 0.0f;
+    for (size_t i = 0; i + 1 < n; ++i) area += hull[i].x * hull[i + 1].y - hull[i + 1].x * hull[i].y;
+    return 0.5f * area >= kSmallestArea;
 }
 
 }  // namespace
@@ -115,6 +170,11 @@ bool PhysicsLoader::readBody(const std::string& file, const std::string& name, c
                     points[count++] = b2Vec2(p->x / ptmRatio_, p->y / ptmRatio_);
                 }
                 if (count < 3) continue;  // not a polygon: nothing to collide with
+                if (!isSolidPolygon(points, count)) {
+                    eng::logWarn(kTag, "%s: body %s has a polygon without area or beyond reach; left out",
+                                 file.c_str(), name.c_str());
+                    continue;
+                }
                 auto shape = std::make_unique<b2PolygonShape>();
                 shape->Set(points, count);
                 append(makeFixture(properties, std::move(shape)));
@@ -130,6 +190,11 @@ bool PhysicsLoader::readBody(const std::string& file, const std::string& name, c
             auto shape = std::make_unique<b2CircleShape>();
             shape->m_radius = circle->getFloat("radius") / ptmRatio_;
             shape->m_p = b2Vec2(centre->x / ptmRatio_, centre->y / ptmRatio_);
+            if (!isSolidCircle(shape->m_p, shape->m_radius)) {
+                eng::logWarn(kTag, "%s: body %s has a circle too small or beyond reach; left out", file.c_str(),
+                             name.c_str());
+                continue;
+            }
             append(makeFixture(properties, std::move(shape)));
         }
         // any other type adds nothing

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/data/JsonNesting.h"
 #include "engine/nodes/BitmapFontData.h"
 
 namespace assetcheck {
@@ -207,6 +208,10 @@ private:
     }
 
     void checkJson(const std::string& bytes, const std::map<std::string, std::string>& rules) {
+        if (eng::jsonNestingDepth(bytes.data(), bytes.size()) > eng::kMaxJsonDepth) {
+            fail("json", "nested deeper than " + std::to_string(eng::kMaxJsonDepth) + " levels");
+            return;
+        }
         rapidjson::Document doc;
         doc.Parse(bytes.c_str(), bytes.size());
         if (doc.HasParseError()) {

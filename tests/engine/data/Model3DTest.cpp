@@ -62,6 +62,7 @@ TEST(Model3D, BrokenFacesAreLeftOutAndNoFacesMeansNoModel) {
         {"corner past the end", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n", 1, 3},
         {"texture index past the end", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\nf 1/4 2/1 3/1\n", 1, 3},
         {"a face of two corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2\n", 1, 3},
+        {"the most negative index", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 -9223372036854775808\n", 1, 3},
         {"nothing but points", "v 0 0 0\nv 1 1 1\n", 0, 0},
         {"not a model at all", "\x89PNG garbage", 0, 0},
     };

@@ -25,7 +25,7 @@ std::string plist(const std::string& body) {
 std::string real(const char* key, double value) {
     return std::string("<key>") + key + "</key><real>" + std::to_string(value) + "</real>";
 }
-std::string integer(const char* key, int value) {
+std::string integer(const char* key, long long value) {
     return std::string("<key>") + key + "</key><integer>" + std::to_string(value) + "</integer>";
 }
 std::string text(const char* key, const std::string& value) {
@@ -147,6 +147,28 @@ TEST(ParticleConfig, RefusesWhatIsNotAnEmitter) {
         std::string error;
         EXPECT_FALSE(eng::readParticleConfig(root, &config, &error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(ParticleConfig, ParticleCountsBeyondReasonAreCapped) {
+    const struct {
+        const char* name;
+        std::string value;
+        int maxParticles;
+    } kCases[] = {
+        {"ordinary", integer("maxParticles", 160), 160},
+        {"a real rounds", real("maxParticles", 2.6), 3},
+        {"past int", integer("maxParticles", 17777777770LL), 10000},
+        {"past any count", real("maxParticles", 1e300), 10000},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        eng::PlistValue root;
+        ASSERT_TRUE(eng::PlistReader::parseString(plist(c.value), &root));
+        eng::ParticleConfig config;
+        std::string error;
+        ASSERT_TRUE(eng::readParticleConfig(root, &config, &error)) << error;
+        EXPECT_EQ(config.maxParticles, c.maxParticles);
     }
 }
 

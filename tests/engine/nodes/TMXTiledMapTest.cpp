@@ -114,6 +114,14 @@ TEST_F(TiledMap, EveryEncodingGivesTheSameCellsInPlace) {
     }
 }
 
+// The csv map with its tiles (map and tileset) `side` pixels square.
+std::string tilesOf(long side) {
+    std::string text = mapWith("<data encoding=\"csv\">1,0,2,2,1,0</data>");
+    for (size_t at = text.find("=\"4\""); at != std::string::npos; at = text.find("=\"4\"", at))
+        text.replace(at, 4, "=\"" + std::to_string(side) + "\"");
+    return text;
+}
+
 TEST_F(TiledMap, BrokenFilesGiveNoMapOrLeaveTheBadLayerOut) {
     struct Case { const char* name; std::string text; bool made; size_t layers; };
     const Case cases[] = {
@@ -126,6 +134,8 @@ TEST_F(TiledMap, BrokenFilesGiveNoMapOrLeaveTheBadLayerOut) {
         {"truncated zlib", mapWith("<data encoding=\"base64\" compression=\"zlib\">eJw=</data>"), true, 0},
         {"unknown compression", mapWith("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"), true, 0},
         {"gid past the tileset", mapWith("<data encoding=\"csv\">1,0,9,2,1,0</data>"), true, 1},
+        {"a cell past 64 bits", mapWith("<data encoding=\"csv\">1,0,99999999999999999999999,2,1,0</data>"), true, 0},
+        {"tiles past int when multiplied", tilesOf(2147483647), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -187,6 +187,9 @@ TEST_F(AssetCheckTest, EachBrokenReplacementIsNamedWithItsRule) {
          "particles/spark.plist", "plist"},
         {"layout with a syntax error", [](const fs::path& o) { writeText(o / "layout/home.json", "{\"a\":}"); },
          "layout/home.json", "json"},
+        {"layout nested 200000 deep", [](const fs::path& o) {
+             writeText(o / "layout/home.json", std::string(200000, '[') + std::string(200000, ']')); },
+         "layout/home.json", "json"},
         {"bitmap font without its common line", [](const fs::path& o) {
              std::string text = kBitmapFont;
              text.erase(text.find("common"), text.find("page id") - text.find("common"));

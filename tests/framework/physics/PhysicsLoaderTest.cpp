@@ -141,6 +141,36 @@ TEST_F(PhysicsLoaderTest, ASecondFileReplacesABodyOfTheSameName) {
     EXPECT_EQ(loader()->fixtureCount("rock"), 2);
 }
 
+TEST_F(PhysicsLoaderTest, PolygonsBox2DCannotMakeAreLeftOutNotFatal) {
+    // Box2D asserts (ending the game) on these; the rock's other fixtures stay.
+    const struct {
+        const char* name;
+        const char* points;
+    } kCases[] = {
+        {"three in a line", "<string>{0,0}</string><string>{32,0}</string><string>{64,0}</string>"},
+        {"welded into one", "<string>{0,0}</string><string>{0.01,0}</string><string>{0,0.01}</string>"},
+        {"beyond any world", "<string>{0,0}</string><string>{1e30,0}</string><string>{0,1e30}</string>"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string text = kShapes;
+        const std::string first = "<array><string>{0,0}</string><string>{64,0}</string><string>{64,32}</string></array>";
+        text.replace(text.find(first), first.size(), std::string("<array>") + c.points + "</array>");
+        writeFile("odd.plist", text);
+        loader()->reset();
+        testing_support::LogCapture log;
+        ASSERT_TRUE(loader()->addShapesWithFile("odd.plist"));
+        EXPECT_EQ(loader()->fixtureCount("rock"), 3);  // two polygons and the circle
+        EXPECT_EQ(log.count("odd.plist"), 1u);
+        b2World world(b2Vec2(0, -10));
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        b2Body* body = world.CreateBody(&def);
+        loader()->addFixturesToBodyWithFilter(body, "rock");
+        world.Step(1.0f / 60, 4, 2);
+    }
+}
+
 TEST_F(PhysicsLoaderTest, BrokenFilesAreRefusedNamingTheFile) {
     struct Case {
         const char* name;

@@ -62,14 +62,16 @@ void quietLogs() {
 }
 
 const std::string& scratchFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler below still needs it.
+    static const std::string* folder = [] {
         const char* given = std::getenv("PELMORA_FUZZ_SCRATCH");
-        std::string base = given && *given ? given : "/tmp";
-        std::string path = base + "/pelmora-fuzz-" + std::to_string(::getpid()) + "/";
-        eng::FileUtils::getInstance()->createDirectory(path);
+        const std::string base = given && *given ? given : "/tmp";
+        auto* path = new std::string(base + "/pelmora-fuzz-" + std::to_string(::getpid()) + "/");
+        eng::FileUtils::getInstance()->createDirectory(*path);
+        std::atexit([] { eng::FileUtils::getInstance()->removeDirectory(scratchFolder()); });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 void usePackWithScratchOverride() {
@@ -107,7 +109,10 @@ void clearScene() {
     if (Headless* h = headless()) h->scene->removeAllChildren();
     eng::SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     eng::BitmapFont::clearCache();
-    eng::TextureCache::getInstance()->removeAllTextures();
+    // The pack's pictures stay loaded between inputs: decoding them again
+    // would take most of each run. Names an input makes up are dropped in bulk.
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    if (textures->getTextureCount() > 64) textures->removeAllTextures();
     eng::AutoreleasePool::current().drain();
 }
 
