@@ -22,6 +22,7 @@ struct AppOptions {
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;
+    bool verbose = false;  // debug lines too
     bool help = false;
 };
 

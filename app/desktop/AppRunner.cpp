@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "AppFolders.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteFrameCache.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
@@ -85,13 +85,6 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
     return frames;  // -1: until the window closes (headless: one frame)
 }
 
-void setUpFiles(const AppOptions& options) {
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
-    if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
-    if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
-}
-
 
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
                 const AppHooks& hooks) {
@@ -164,7 +157,11 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
-    setUpFiles(options);
+    std::string folderError;
+    if (!applyFolders(options, &folderError)) {
+        eng::logError(kTag, "%s", folderError.c_str());
+        return 2;
+    }
     eng::ContextAttributes attributes;
     attributes.width = options.windowWidth;
     attributes.height = options.windowHeight;
@@ -201,7 +198,6 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     }
     director->runWithScene(scene);
 
-    if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
     const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
