@@ -3,6 +3,7 @@
 // never read as 0 and drawn anyway.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,59 @@ inline bool readRgb(const std::string& text, unsigned* rgb) {
     }
     *rgb = value;
     return true;
+}
+
+// Walks a command line; an option's value is taken with value(), so a
+// missing one is an error naming the option.
+class ArgList {
+public:
+    ArgList(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    bool next() {
+        if (i_ + 1 >= argc_) return false;
+        arg_ = argv_[++i_];
+        return true;
+    }
+    const std::string& arg() const { return arg_; }
+    bool isHelp() const { return arg_ == "--help" || arg_ == "-h"; }
+
+    bool value(std::string* out, std::string* error) {
+        if (i_ + 1 >= argc_) {
+            *error = arg_ + " needs a value";
+            return false;
+        }
+        *out = argv_[++i_];
+        return true;
+    }
+    // A time in seconds, 0 or more.
+    bool seconds(float* out, std::string* error) {
+        std::string text;
+        if (!value(&text, error)) return false;
+        if (!readNumber(text, out) || *out < 0.0f) {
+            *error = arg_ + " wants seconds (0 or more), got \"" + text + "\"";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int argc_;
+    char** argv_;
+    int i_ = 0;
+    std::string arg_;
+};
+
+// What main does with the parsed command line: -1 to go on, else the exit
+// code (0 after printing the help, 2 after naming the mistake).
+inline int helpOrMistake(const char* tool, bool parsed, bool help, const std::string& error, const char* usage) {
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n%s", tool, error.c_str(), usage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    return -1;
 }
 
 }  // namespace tools

@@ -54,33 +54,21 @@ const char* const kUsage =
 
 // False with `*error` naming the bad option.
 bool parseArgs(int argc, char** argv, Options* o, std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
+    tools::ArgList args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
+        if (args.isHelp()) {
             o->help = true;
         } else if (arg == "--play") {
-            if (!value(&o->animation)) return false;
+            if (!args.value(&o->animation, error)) return false;
         } else if (arg == "--time") {
-            if (!value(&text)) return false;
-            if (!tools::readNumber(text, &o->time) || o->time < 0.0f) {
-                *error = "--time wants seconds (0 or more), got \"" + text + "\"";
-                return false;
-            }
+            if (!args.seconds(&o->time, error)) return false;
         } else if (arg == "--out") {
-            if (!value(&o->out)) return false;
+            if (!args.value(&o->out, error)) return false;
         } else if (arg == "--resources") {
-            if (!value(&o->resources)) return false;
+            if (!args.value(&o->resources, error)) return false;
         } else if (arg == "--override") {
-            if (!value(&o->override_)) return false;
+            if (!args.value(&o->override_, error)) return false;
         } else if (arg.rfind("-", 0) == 0) {
             *error = "unknown option " + arg;
             return false;
@@ -119,14 +107,8 @@ bool isLayout(const std::string& file, std::string* error) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parseArgs(argc, argv, &o, &error)) {
-        std::fprintf(stderr, "layoutview: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (o.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const bool parsed = parseArgs(argc, argv, &o, &error);
+    if (int code = tools::helpOrMistake("layoutview", parsed, o.help, error, kUsage); code >= 0) return code;
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!o.resources.empty()) files->setResourceRoot(o.resources);
     if (!o.override_.empty()) files->setOverrideRoot(o.override_);

@@ -53,47 +53,36 @@ const char* const kUsage =
 // False with `*error` naming the bad option.
 bool parseArgs(int argc, char** argv, Options* o, std::string* error) {
     int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
+    tools::ArgList args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
         std::string text;
-        if (arg == "--help" || arg == "-h") {
+        if (args.isHelp()) {
             o->help = true;
         } else if (arg == "--anim") {
-            if (!value(&o->animation)) return false;
+            if (!args.value(&o->animation, error)) return false;
         } else if (arg == "--skin") {
-            if (!value(&o->skin)) return false;
+            if (!args.value(&o->skin, error)) return false;
         } else if (arg == "--out") {
-            if (!value(&o->out)) return false;
+            if (!args.value(&o->out, error)) return false;
         } else if (arg == "--load-on-thread") {
             o->loadOnThread = true;
         } else if (arg == "--time") {
-            if (!value(&text)) return false;
-            if (!tools::readNumber(text, &o->time) || o->time < 0.0f) {
-                *error = "--time wants seconds (0 or more), got \"" + text + "\"";
-                return false;
-            }
+            if (!args.seconds(&o->time, error)) return false;
         } else if (arg == "--scale") {
-            if (!value(&text)) return false;
+            if (!args.value(&text, error)) return false;
             if (!tools::readNumber(text, &o->scale) || !(o->scale > 0.0f)) {
                 *error = "--scale wants a number above 0, got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--size") {
-            if (!value(&text)) return false;
+            if (!args.value(&text, error)) return false;
             if (!tools::readSize(text, &o->width, &o->height)) {
                 *error = "--size wants WxH in pixels (like 800x600), got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--background") {
-            if (!value(&text)) return false;
+            if (!args.value(&text, error)) return false;
             unsigned rgb = 0;
             if (!tools::readRgb(text, &rgb)) {
                 *error = "--background wants a colour as RRGGBB (like ffd0a0), got \"" + text + "\"";
@@ -133,14 +122,8 @@ std::string namesOf(const List& list, NameOf nameOf) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parseArgs(argc, argv, &o, &error)) {
-        std::fprintf(stderr, "skelview: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (o.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const bool parsed = parseArgs(argc, argv, &o, &error);
+    if (int code = tools::helpOrMistake("skelview", parsed, o.help, error, kUsage); code >= 0) return code;
     // Files found from here are made absolute (their page images beside them);
     // other names are looked up in the resource pack, as the game does.
     std::error_code ignored;
