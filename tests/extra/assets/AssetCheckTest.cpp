@@ -125,6 +125,13 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     assetcheck::CheckReport check() { return assetcheck::checkPack(pack_.string(), override_.string()); }
+    // Checks with an override folder holding only what `fill` writes.
+    assetcheck::CheckReport checkWith(const std::function<void(const fs::path& over)>& fill) {
+        fs::remove_all(override_);
+        fs::create_directories(override_);
+        fill(override_);
+        return check();
+    }
 
     fs::path root_, pack_, override_;
 };
@@ -215,10 +222,7 @@ TEST_F(AssetCheckTest, EachBrokenReplacementIsNamedWithItsRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(override_);
-        fs::create_directories(override_);
-        c.breakIt(override_);
-        assetcheck::CheckReport report = check();
+        assetcheck::CheckReport report = checkWith(c.breakIt);
         ASSERT_EQ(report.problems.size(), 1u) << (report.problems.empty() ? "" : report.problems[0].detail);
         EXPECT_EQ(report.problems[0].file, c.file);
         EXPECT_EQ(report.problems[0].rule, c.rule) << report.problems[0].detail;
@@ -241,10 +245,7 @@ TEST_F(AssetCheckTest, DetailsPointAtWhatToMend) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(override_);
-        fs::create_directories(override_);
-        c.breakIt(override_);
-        assetcheck::CheckReport report = check();
+        assetcheck::CheckReport report = checkWith(c.breakIt);
         if (*c.detail == '\0') {
             EXPECT_TRUE(report.problems.empty()) << report.problems[0].detail;
             continue;
