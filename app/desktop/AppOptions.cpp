@@ -53,6 +53,9 @@ const char* appUsage() {
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
+           "  --record FILE         write every touch and key of the session to FILE\n"
+           "  --replay FILE         play a recorded session back frame by frame\n"
+           "  --seed N              seed every random draw of the run\n"
            "  --verbose             print debug lines too\n"
            "  --help                this text\n"
            "example: pelmora --headless --seconds 8 --shots 1,4.5 --out shots\n";
@@ -119,6 +122,19 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
                 return false;
             }
+        } else if (arg == "--record") {
+            if (!value(&options->recordFile)) return false;
+        } else if (arg == "--replay") {
+            if (!value(&options->replayFile)) return false;
+        } else if (arg == "--seed") {
+            if (!value(&text)) return false;
+            int seed = 0;
+            if (!parseInt(text, &seed)) {
+                *error = "--seed wants a whole number, got \"" + text + "\"";
+                return false;
+            }
+            options->hasSeed = true;
+            options->seed = seed;
         } else if (arg == "--out") {
             if (!value(&options->outDir)) return false;
         } else if (arg == "--screenshot") {
@@ -133,6 +149,10 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (!options->recordFile.empty() && options->recordFile == options->replayFile) {
+        *error = "--record and --replay name the same file";
+        return false;
     }
     return true;
 }

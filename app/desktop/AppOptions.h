@@ -22,6 +22,11 @@ struct AppOptions {
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;
+    // Session recording: every touch and key by frame, with the seed.
+    std::string recordFile;
+    std::string replayFile;  // feed a recording back in, frame-exactly
+    bool hasSeed = false;    // --seed: every random draw of the run starts here
+    long seed = 0;
     bool verbose = false;  // debug lines too
     bool help = false;
 };

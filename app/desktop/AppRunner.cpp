@@ -1,8 +1,11 @@
 #include "AppRunner.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "SessionTape.h"
 
 namespace app {
 namespace {
@@ -87,7 +91,7 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
 
 
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
-                const AppHooks& hooks) {
+                const AppHooks& hooks, SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     auto setActive = [&](bool active) {
         if (hooks.onActiveChanged) {
@@ -100,11 +104,15 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     };
     bool inBackground = false;
     int frames = framesToRun(options, shots);
+    if (tape.isReplaying()) frames = std::max(frames, tape.replay()->endFrame + 1);
     if (frames < 0) frames = 1;
     bool ok = true;
+    double now = 0.0;  // game seconds at the end of the frame
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
-        clock.advanceSeconds(kStepSeconds);
-        const double now = (frame + 1) * kStepSeconds;
+        tape.beginFrame(frame);
+        const double step = tape.stepFor(frame, kStepSeconds);
+        clock.advanceSeconds(step);
+        now += step;
         if (!inBackground && options.backgroundAt >= 0 && now + 1e-9 >= options.backgroundAt &&
             (options.foregroundAt < 0 || now < options.foregroundAt)) {
             inBackground = true;
@@ -113,8 +121,9 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
             inBackground = false;
             setActive(true);
         }
-        director->step(float(kStepSeconds));
-        ok = shots.takeDue((frame + 1) * kStepSeconds, context) && ok;
+        director->step(float(step));
+        tape.endFrame(frame, step);
+        ok = shots.takeDue(now, context) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(context, options.screenshotFile) && ok;
         context.swapBuffers();
@@ -122,7 +131,8 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     return ok ? 0 : 1;
 }
 
-int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& shots, const AppHooks& hooks) {
+int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& shots, const AppHooks& hooks,
+              SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     eng::WindowCallbacks callbacks;
     callbacks.onActiveChanged = [&](bool active) {
@@ -139,9 +149,15 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
     bool ok = true;
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
         const int64_t startMs = eng::Clock::realMilliseconds();
+        tape.beginFrame(frame);  // before the window's events, so they are recorded in this frame
         if (!window.pumpEvents(*director->getView(), callbacks) || director->hasEnded()) break;
-        director->mainLoop();
+        if (tape.isReplaying()) {
+            director->step(float(tape.stepFor(frame, kStepSeconds)));  // the recorded frame times
+        } else {
+            director->mainLoop();
+        }
         gameTime += director->getDeltaTime();
+        tape.endFrame(frame, director->getDeltaTime());
         ok = shots.takeDue(gameTime, window) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(window, options.screenshotFile) && ok;
@@ -154,6 +170,19 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
     return ok ? 0 : 1;
 }
 
+// The seed the run starts from: a replay's own, else --seed, else the clock's
+// (written into a recording so that it replays).
+std::optional<long> seedFor(const AppOptions& options, const SessionRecording* replay) {
+    if (replay) {
+        if (options.hasSeed && options.seed != replay->seed)
+            eng::logWarn(kTag, "--seed %ld ignored: the recording was made with seed %ld", options.seed, replay->seed);
+        return replay->seed;
+    }
+    if (options.hasSeed) return options.seed;
+    if (!options.recordFile.empty()) return long(std::time(nullptr));
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
@@ -162,9 +191,18 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         eng::logError(kTag, "%s", folderError.c_str());
         return 2;
     }
+    std::optional<SessionRecording> replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        replay = SessionRecording::load(options.replayFile, &error);
+        if (!replay) {
+            eng::logError(kTag, "cannot replay: %s", error.c_str());
+            return 1;
+        }
+    }
     eng::ContextAttributes attributes;
-    attributes.width = options.windowWidth;
-    attributes.height = options.windowHeight;
+    attributes.width = replay ? replay->windowWidth : options.windowWidth;  // touches are in its pixels
+    attributes.height = replay ? replay->windowHeight : options.windowHeight;
 
     std::unique_ptr<eng::GLContext> context;
     eng::WindowContext* window = nullptr;
@@ -189,6 +227,12 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     eng::ManualClock clock;
     if (!window) clock.install();
 
+    const std::optional<long> seed = seedFor(options, replay ? &*replay : nullptr);
+    if (seed && hooks.seedRandom) hooks.seedRandom(*seed);
+    SessionTape tape(*view, *director->getEventDispatcher());
+    if (!options.recordFile.empty()) tape.startRecording(*seed, context->getWidth(), context->getHeight());
+    if (replay) tape.startReplay(std::move(*replay));
+
     const FirstSceneFactory& factory = options.showcase ? hooks.showcaseScene : hooks.firstScene;
     eng::Scene* scene = factory ? factory() : nullptr;
     if (!scene) {
@@ -199,8 +243,19 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     director->runWithScene(scene);
 
     ShotList shots(options);
-    const int result = window ? runWindow(options, *window, shots, hooks) : runHeadless(options, *context, shots, clock, hooks);
+    int result = window ? runWindow(options, *window, shots, hooks, tape)
+                        : runHeadless(options, *context, shots, clock, hooks, tape);
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (tape.saveRecording(options.recordFile, &error)) {
+            eng::logInfo(kTag, "recorded the session in %s", options.recordFile.c_str());
+        } else {
+            eng::logError(kTag, "%s", error.c_str());
+            result = 1;
+        }
+    }
+    if (!tape.divergence().empty()) result = 1;
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }

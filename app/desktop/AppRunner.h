@@ -17,6 +17,8 @@ struct AppHooks {
     FirstSceneFactory showcaseScene;  // with --showcase
     // Focus lost or window minimised (false) and back (true). Unset: the director pauses and resumes.
     std::function<void(bool active)> onActiveChanged;
+    // Seeds every random draw of the game for the whole run (--seed, recordings).
+    std::function<void(long seed)> seedRandom;
 };
 
 // Opens the context (window or headless), runs the director and writes the

@@ -8,6 +8,7 @@
 #include "Classes/common/PlatformServices.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/ShowcaseScene.h"
+#include "framework/platform/YRUtils.h"
 
 int main(int argc, char** argv) {
     app::AppOptions options;
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
             game.applicationDidEnterBackground();
         }
     };
+    hooks.seedRandom = [](long seed) { YRUtils::setFixedRandomSeed(seed); };
     const int result = app::runApp(options, hooks);
     removeDesktopServices();
     return result;

@@ -604,6 +604,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     TouchClaim* claim = impl.claimFor(id);  // the callback may have grown `claims`
                     if (claim) claim->claimers.push_back(one);
                     one->claimed_.push_back(id);
+                    if (touchClaimObserver_) touchClaimObserver_(*touch, *one);
                     if (one->swallow_) {
                         swallowed = true;
                         break;

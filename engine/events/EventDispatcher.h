@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +48,17 @@ public:
     bool isEnabled() const { return enabled_; }
     size_t listenerCount() const;
 
+    // Told whenever a one-by-one listener claims a touch at its start (session
+    // replays compare who took each touch); empty to stop.
+    void setTouchClaimObserver(std::function<void(const Touch&, EventListener&)> observer) {
+        touchClaimObserver_ = std::move(observer);
+    }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;
+    std::function<void(const Touch&, EventListener&)> touchClaimObserver_;
 };
 
 }  // namespace eng

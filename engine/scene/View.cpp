@@ -144,28 +144,44 @@ void View::dispatchPhase(EventTouch::Phase phase, int count, const int ids[], co
 }
 
 void View::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
+    tapTouches(RawInput::Kind::TouchBegin, count, ids, xs, ys);
     dispatchPhase(EventTouch::Phase::Began, count, ids, xs, ys);
 }
 
 void View::handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]) {
+    tapTouches(RawInput::Kind::TouchMove, count, ids, xs, ys);
     dispatchPhase(EventTouch::Phase::Moved, count, ids, xs, ys);
 }
 
 void View::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
+    tapTouches(RawInput::Kind::TouchEnd, count, ids, xs, ys);
     dispatchPhase(EventTouch::Phase::Ended, count, ids, xs, ys);
 }
 
 void View::handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
+    tapTouches(RawInput::Kind::TouchCancel, count, ids, xs, ys);
     dispatchPhase(EventTouch::Phase::Cancelled, count, ids, xs, ys);
 }
 
 void View::handleKey(KeyCode key, bool pressed) {
+    if (inputTap_) {
+        RawInput input;
+        input.kind = RawInput::Kind::Key;
+        input.key = key;
+        input.pressed = pressed;
+        inputTap_(input);
+    }
     EventKeyboard event(key, pressed);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void View::cancelAllTouches() {
     if (touches_.empty()) return;
+    if (inputTap_) {
+        RawInput input;
+        input.kind = RawInput::Kind::CancelAll;
+        inputTap_(input);
+    }
     std::vector<Touch*> touches;
     for (auto& [deviceId, touch] : touches_) touches.push_back(touch.get());
     ++dispatchDepth_;
@@ -175,6 +191,33 @@ void View::cancelAllTouches() {
     dispatch(EventTouch::Phase::Cancelled, touches);
     --dispatchDepth_;
     if (dispatchDepth_ == 0) retiredTouches_.clear();
+}
+
+void View::tapTouches(RawInput::Kind kind, int count, const int ids[], const float xs[], const float ys[]) {
+    if (!inputTap_ || count <= 0 || !ids || !xs || !ys) return;
+    RawInput input;
+    input.kind = kind;
+    for (int i = 0; i < count; ++i) input.fingers.push_back({ids[i], xs[i], ys[i]});
+    inputTap_(input);
+}
+
+void View::replay(const RawInput& input) {
+    std::vector<int> ids;
+    std::vector<float> xs, ys;
+    for (const RawInput::Finger& finger : input.fingers) {
+        ids.push_back(finger.id);
+        xs.push_back(finger.x);
+        ys.push_back(finger.y);
+    }
+    const int count = int(ids.size());
+    switch (input.kind) {
+        case RawInput::Kind::TouchBegin: handleTouchesBegin(count, ids.data(), xs.data(), ys.data()); break;
+        case RawInput::Kind::TouchMove: handleTouchesMove(count, ids.data(), xs.data(), ys.data()); break;
+        case RawInput::Kind::TouchEnd: handleTouchesEnd(count, ids.data(), xs.data(), ys.data()); break;
+        case RawInput::Kind::TouchCancel: handleTouchesCancel(count, ids.data(), xs.data(), ys.data()); break;
+        case RawInput::Kind::CancelAll: cancelAllTouches(); break;
+        case RawInput::Kind::Key: handleKey(input.key, input.pressed); break;
+    }
 }
 
 void View::dropAllTouches() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
+#include "engine/scene/RawInput.h"
 
 namespace eng {
 
@@ -57,12 +59,18 @@ public:
     void dropAllTouches();
     size_t activeTouchCount() const { return touches_.size(); }
 
+    // Sees every input before it is dispatched (session recording); empty to stop.
+    void setInputTap(std::function<void(const RawInput&)> tap) { inputTap_ = std::move(tap); }
+    // Feeds a recorded input back in, as its back end once did.
+    void replay(const RawInput& input);
+
 private:
     void updateScale();
     void dispatchPhase(EventTouch::Phase phase, int count, const int ids[], const float xs[],
                        const float ys[]);
     void dispatch(EventTouch::Phase phase, const std::vector<Touch*>& touches);
     int lowestFreeTouchId() const;
+    void tapTouches(RawInput::Kind kind, int count, const int ids[], const float xs[], const float ys[]);
 
     Size frameSize_;
     Size designSize_;
@@ -74,6 +82,7 @@ private:
     // Touches that ended while a dispatch was under way die after it returns.
     int dispatchDepth_ = 0;
     std::vector<std::unique_ptr<Touch>> retiredTouches_;
+    std::function<void(const RawInput&)> inputTap_;
 };
 
 }  // namespace eng

@@ -234,7 +234,11 @@ public:
     static int64_t millisecond();
     static std::string getSystemYMD();
     static std::string getSystemYMDHMS();
-    static void randomize();
+    static void randomize();  // seeds from the clock, unless a fixed seed was set
+    // Seeds the generator once for the whole run (recorded and replayed sessions,
+    // the autoplay bot); later randomize() calls leave it alone.
+    static void setFixedRandomSeed(long seed);
+    static bool hasFixedRandomSeed();
     static int randomInt(int n);
     static bool canClick(const std::string& key, int64_t intervalMs);
     static void resetClickThrottle();  // tests

@@ -28,7 +28,21 @@ std::string YRUtils::getSystemYMD() { return formatLocalNow("%Y%m%d"); }
 
 std::string YRUtils::getSystemYMDHMS() { return formatLocalNow("%Y%m%d%H%M%S"); }
 
-void YRUtils::randomize() { srand48(static_cast<long>(time(nullptr))); }
+namespace {
+bool s_hasFixedSeed = false;
+}
+
+void YRUtils::randomize() {
+    if (s_hasFixedSeed) return;
+    srand48(static_cast<long>(time(nullptr)));
+}
+
+void YRUtils::setFixedRandomSeed(long seed) {
+    srand48(seed);
+    s_hasFixedSeed = true;
+}
+
+bool YRUtils::hasFixedRandomSeed() { return s_hasFixedSeed; }
 
 int YRUtils::randomInt(int n) {
     if (n == 0) return 0;

@@ -8,6 +8,8 @@
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 
 namespace {
@@ -207,6 +209,67 @@ TEST_F(ViewInputTest, KeysReachKeyboardListeners) {
     view->handleKey(eng::KeyCode::Back, true);
     view->handleKey(eng::KeyCode::Back, false);
     EXPECT_EQ(keys, (std::vector<std::string>{"back down", "back up"}));
+}
+
+// A recorded session fed back through replay() must reach listeners exactly as
+// the live input did: same phases, same engine ids, same design locations.
+TEST_F(ViewInputTest, ReplayingTappedInputGivesTheSameDispatch) {
+    std::vector<eng::RawInput> tape;
+    view->setInputTap([&](const eng::RawInput& input) { tape.push_back(input); });
+    press(7, 100, 120);
+    press(9, 400, 300);
+    move(7, 110, 130);
+    lift(9, 400, 300);
+    view->cancelAllTouches();  // finger 7, still down
+    view->handleKey(eng::KeyCode::Back, true);
+    view->setInputTap(nullptr);
+    ASSERT_EQ(tape.size(), 6u);
+    EXPECT_EQ(tape[0].kind, eng::RawInput::Kind::TouchBegin);
+    EXPECT_EQ(tape[4].kind, eng::RawInput::Kind::CancelAll);
+    EXPECT_EQ(tape[5].kind, eng::RawInput::Kind::Key);
+
+    const std::vector<Seen> live = seen;
+    seen.clear();
+    for (const eng::RawInput& input : tape) view->replay(input);
+    ASSERT_EQ(seen.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].phase, live[i].phase);
+        EXPECT_EQ(seen[i].id, live[i].id);
+        EXPECT_EQ(seen[i].location, live[i].location);
+    }
+    EXPECT_EQ(view->activeTouchCount(), 0u);
+}
+
+TEST_F(ViewInputTest, TheClaimObserverHearsEveryOneByOneClaimAtTheStart) {
+    auto* scene = eng::Scene::create();
+    director()->runWithScene(scene);
+    director()->step(0.0f);
+    auto* node = eng::Node::create();
+    node->setName("play");
+    scene->addChild(node);
+    // Row: does the listener claim -> what the observer hears for one press.
+    struct Case {
+        const char* name;
+        bool claims;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {{"a claim is heard", true, {"play"}}, {"a refusal is not", false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* listener = eng::TouchListenerOneByOne::create();
+        listener->onTouchBegan = [&](eng::Touch*, eng::Event*) { return c.claims; };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        std::vector<std::string> heard;
+        director()->getEventDispatcher()->setTouchClaimObserver(
+            [&](const eng::Touch&, eng::EventListener& l) { heard.push_back(l.getNode()->getName()); });
+        press(1, 50, 50);
+        move(1, 60, 60);
+        lift(1, 60, 60);
+        director()->getEventDispatcher()->setTouchClaimObserver(nullptr);
+        director()->getEventDispatcher()->removeEventListener(listener);
+        EXPECT_EQ(heard, c.heard);
+    }
 }
 
 }  // namespace
