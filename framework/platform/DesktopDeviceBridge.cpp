@@ -160,7 +160,10 @@ int DesktopDeviceBridge::choose(const std::string& title, const std::string& tex
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        eng::logWarn("YRUtils", "%s: %s", "cannot show a dialog", SDL_GetError());
+        return -1;
+    }
     return chosen;
 }
 
