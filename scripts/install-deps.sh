@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and generating the
-# resource pack need. Idempotent and quiet: it installs only what is missing.
+# resource pack need, then the pinned emoji set (fetch-emoji.sh). Idempotent
+# and quiet: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -14,8 +15,10 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
     # resource pack generation
-    libcairo2-dev lame espeak-ng sox libsox-fmt-mp3 fonts-dejavu-core
+    libcairo2-dev librsvg2-dev lame espeak-ng sox libsox-fmt-mp3 fonts-dejavu-core openssl
 )
+# npm fetches the emoji set; a machine with Node.js from elsewhere has it already.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,6 +27,7 @@ for package in "${packages[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
+    bash "$(dirname "$0")/fetch-emoji.sh" >/dev/null
     exit 0
 fi
 
@@ -39,3 +43,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+bash "$(dirname "$0")/fetch-emoji.sh" >/dev/null

@@ -55,7 +55,7 @@ void AppDelegate::applicationWillEnterForeground() {
         appTimer_->sessionResume();
         YRUtils::onAppResume(true);
     } else {
-        eng::logDebug("YRUtils", "%s %d", "session resume less than:",
+        eng::logDebug("YRUtils", "%s: %s %d", "applicationWillEnterForeground", "session resume less than:",
                       static_cast<int>(kSessionResumeMilliseconds));
         YRUtils::onAppResume(false);
     }

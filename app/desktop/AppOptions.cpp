@@ -50,9 +50,11 @@ const char* appUsage() {
            "  --showcase            run the engine showcase scene\n"
            "  --background-at S     headless: send the game to the background at S seconds\n"
            "  --foreground-at S     headless: bring it back at S seconds\n"
+           "  --goto N@S            change to scene N (1-14) at S seconds, through the loading screen\n"
            "  --resources DIR       resource pack folder\n"
            "  --override DIR        folder searched before the pack\n"
            "  --writable DIR        folder for saved data\n"
+           "  --scrambled           the pack is scrambled (key: PELMORA_RESOURCE_KEY, else the game's)\n"
            "  --record FILE         write every touch and key of the session to FILE\n"
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
@@ -76,6 +78,8 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
         std::string text;
         if (arg == "--headless") {
             options->headless = true;
+        } else if (arg == "--scrambled") {
+            options->scrambled = true;
         } else if (arg == "--showcase") {
             options->showcase = true;
         } else if (arg == "--verbose") {
@@ -120,6 +124,14 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             double* at = arg == "--background-at" ? &options->backgroundAt : &options->foregroundAt;
             if (!parseSeconds(text, at)) {
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--goto") {
+            if (!value(&text)) return false;
+            const size_t at = text.find('@');
+            if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
+                options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
+                *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--record") {

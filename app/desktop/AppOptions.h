@@ -19,9 +19,13 @@ struct AppOptions {
     // Headless stand-ins for the window losing focus and getting it back.
     double backgroundAt = -1;  // game seconds; -1: never
     double foregroundAt = -1;
+    // A scene change by hand, as a button would ask for it; -1: none.
+    int gotoScene = -1;
+    double gotoAt = 0;
     std::string resourcesDir;
     std::string overrideDir;
     std::string writableDir;
+    bool scrambled = false;  // the pack's files are scrambled: read them through the unscrambling layer
     // Session recording: every touch and key by frame, with the seed.
     std::string recordFile;
     std::string replayFile;  // feed a recording back in, frame-exactly

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppFolders.h"
+#include "LaunchScreen.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -24,6 +25,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
 
 namespace app {
@@ -33,6 +35,7 @@ constexpr const char* kTag = "pelmora";
 constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr float kDesignWidth = 1363.0f;
 constexpr float kDesignHeight = 768.0f;
+constexpr const char* kLaunchPicture = "launch/launch.png";
 
 // The --shots list in time order, written as the run passes each time.
 class ShotList {
@@ -87,6 +90,20 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
     }
     if (frames < 0) frames = forShots;
     return frames;  // -1: until the window closes (headless: one frame)
+}
+
+// False when a scrambled pack cannot be read with the key given.
+bool setUpScrambling(const AppOptions& options) {
+    if (!options.scrambled) return true;
+    // Before anything is loaded: loader threads keep the reader they start with.
+    QVDecryptFileUtils* layer = QVDecryptFileUtils::getInstance();
+    if (!layer->setDecryptEnabled(true, QVDecryptFileUtils::keyFromSettings())) return false;
+    std::string why;
+    if (!layer->keyFitsPack(&why)) {
+        eng::logError(kTag, "cannot read the scrambled pack: %s (set PELMORA_RESOURCE_KEY to its key)", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 
@@ -191,6 +208,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         eng::logError(kTag, "%s", folderError.c_str());
         return 2;
     }
+    if (!setUpScrambling(options)) return 1;
     std::optional<SessionRecording> replay;
     if (!options.replayFile.empty()) {
         std::string error;
@@ -221,7 +239,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(kStepSeconds);
     eng::GLSceneRenderer sceneRenderer(context.get());
-    director->setSceneRenderer(&sceneRenderer);
+    LaunchScreen launchScreen(&sceneRenderer, kLaunchPicture);
+    director->setSceneRenderer(&launchScreen);
 
     // Headless time is game time from the very first read, scene building included.
     eng::ManualClock clock;
@@ -241,6 +260,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    // Where a phone shows its launch screen, the window shows the launch picture.
+    if (!options.showcase) launchScreen.cover(scene);
 
     ShotList shots(options);
     int result = window ? runWindow(options, *window, shots, hooks, tape)
@@ -256,6 +277,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         }
     }
     if (!tape.divergence().empty()) result = 1;
+    launchScreen.drop();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }

@@ -5,10 +5,27 @@
 #include "AppOptions.h"
 #include "AppRunner.h"
 #include "Classes/common/AppDelegate.h"
+#include "Classes/common/Loading.h"
 #include "Classes/common/PlatformServices.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/ShowcaseScene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scheduler.h"
 #include "framework/platform/YRUtils.h"
+
+namespace {
+
+// The timer's owner lives as long as the process.
+void scheduleSceneChange(int number, double atSeconds) {
+    eng::Node* owner = eng::Node::create();
+    owner->retain();
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [number](float) { Loading::gotoScene(static_cast<GameNumber>(number), nullptr); }, owner, 0.0f, 0,
+        static_cast<float>(atSeconds), false, "gotoOption");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     app::AppOptions options;
@@ -29,6 +46,7 @@ int main(int argc, char** argv) {
         installDesktopServices(options.headless);
         eng::Scene* first = nullptr;
         if (!game.applicationDidFinishLaunching([&first](eng::Scene* scene) { first = scene; })) return nullptr;
+        if (options.gotoScene > 0) scheduleSceneChange(options.gotoScene, options.gotoAt);
         return first;
     };
     hooks.showcaseScene = [] { return static_cast<eng::Scene*>(eng::ShowcaseScene::create()); };

@@ -144,7 +144,7 @@ void NineSliceSprite::draw(Renderer& renderer, const Mat4& transform, uint32_t /
     if (!texture_ || contentSize_.width <= 0.0f || contentSize_.height <= 0.0f) return;
     ProgramCache* programs = ProgramCache::getInstance();
     GLProgram* program = nullptr;
-    if (state_ == State::Gray && programs->hasProgram("gray")) program = programs->getProgram("gray");
+    if (state_ == State::Gray) program = programs->getProgram(GLProgram::kGray);
     if (!program) program = programs->getProgram(GLProgram::kPositionTextureColor);
     if (!program) return;
 

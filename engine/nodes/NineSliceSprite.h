@@ -28,7 +28,7 @@ int computeNineSlices(const Size& pictureSize, const Rect& capInsets, const Size
 // A picture that stretches with fixed borders. Cap insets are the centre
 // rectangle (picture pixels from the top-left); a zero rectangle cuts the
 // picture in thirds. With slicing off it is one stretched quad. The gray
-// state draws with the program registered as "gray" when there is one.
+// state draws with the standard gray program.
 class NineSliceSprite : public Node {
 public:
     enum class State { Normal, Gray };

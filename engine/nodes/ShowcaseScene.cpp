@@ -23,7 +23,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
-#include "engine/render/ProgramCache.h"
+#include "engine/render/GLProgram.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -34,18 +34,6 @@ namespace eng {
 namespace {
 
 constexpr const char* kBitmapFontName = "showcase/painted.fnt";
-
-const char* const kGrayFragment = R"(
-precision mediump float;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 c = v_color * texture2D(u_texture, v_texCoord);
-    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(g, g, g, c.a);
-}
-)";
 
 Color4B premultiplied(Color4B c, float coverage) {
     const float a = c.a / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
@@ -191,9 +179,6 @@ bool ShowcaseScene::init() {
     auto addCaption = [&](int column, int row, const std::string& text) {
         addChild(caption(text, cellCentre(column, row) + Vec2(0, -cellH * 0.42f)), 10);
     };
-    ProgramCache* programs = ProgramCache::getInstance();
-    if (!programs->hasProgram("gray")) programs->addFragmentProgram("gray", kGrayFragment);
-
     addChild(LayerGradient::create(Color4B(30, 60, 110, 255), Color4B(90, 40, 100, 255), Vec2(1, -1)));
 
     // Sheet sprites: four frames of one texture, drawn through a batch.
@@ -406,7 +391,7 @@ bool ShowcaseScene::init() {
     plain->setPosition(cellCentre(3, 2) + Vec2(-60, 10));
     addChild(plain);
     Sprite* grayed = Sprite::createWithSpriteFrameName("showcase/shape2");
-    grayed->setProgram("gray");
+    grayed->setProgram(GLProgram::kGray);
     grayed->setScale(1.5f);
     grayed->setPosition(cellCentre(3, 2) + Vec2(60, 10));
     addChild(grayed);

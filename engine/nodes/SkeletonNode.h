@@ -85,6 +85,7 @@ public:
     Rect getSkeletonBounds() const { return rig_->bounds(); }
     // ...and in the parent's (position, scale and rotation applied, then boxed).
     Rect getSkeletonBoundsInParent() const { return getNodeToParentTransform().applyToRect(rig_->bounds()); }
+    Rect getBoundingBox() const override { return rig_ ? getSkeletonBoundsInParent() : Node::getBoundingBox(); }
 
     // Advances the animations by dt x time scale, poses the skeleton and
     // recomputes its world transforms.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/data/PointText.h"
 #include "engine/data/PlistReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -12,23 +13,6 @@ namespace {
 
 constexpr const char* kTag = "SpriteFrameCache";
 SpriteFrameCache* g_instance = nullptr;
-
-// "{x,y}" and "{{x,y},{w,h}}" as sheets write them; spaces allowed.
-bool parseNumbers(const std::string& text, float* out, int count) {
-    int found = 0;
-    const char* p = text.c_str();
-    while (*p && found < count) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
-            char* end = nullptr;
-            out[found++] = std::strtof(p, &end);
-            if (end == p) return false;
-            p = end;
-        } else {
-            ++p;
-        }
-    }
-    return found == count;
-}
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -114,14 +98,14 @@ bool SpriteFrameCache::addSpriteFramesWithContent(const std::string& plistText, 
         } else {
             const bool v3 = f.hasKey("textureRect");
             const std::string rectText = f.getString(v3 ? "textureRect" : "frame");
-            if (!parseNumbers(rectText, n, 4)) {
+            if (!parseNumberList(rectText, n, 4)) {
                 ++skipped;
                 continue;
             }
             rect = Rect(n[0], n[1], n[2], n[3]);
             rotated = f.getBool(v3 ? "textureRotated" : "rotated");
-            if (parseNumbers(f.getString(v3 ? "spriteOffset" : "offset"), n, 2)) offset = Vec2(n[0], n[1]);
-            if (parseNumbers(f.getString(v3 ? "spriteSourceSize" : "sourceSize"), n, 2))
+            if (parseNumberList(f.getString(v3 ? "spriteOffset" : "offset"), n, 2)) offset = Vec2(n[0], n[1]);
+            if (parseNumberList(f.getString(v3 ? "spriteSourceSize" : "sourceSize"), n, 2))
                 source = Size(n[0], n[1]);
             else
                 source = rect.size;

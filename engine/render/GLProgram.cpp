@@ -49,6 +49,18 @@ void main() {
 }
 )";
 
+const char* kGrayFrag = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 p = v_color * texture2D(u_texture, v_texCoord);
+    float g = dot(p.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(g, g, g, p.a);
+}
+)";
+
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -89,6 +101,7 @@ GLuint compile(GLenum type, const std::string& source, std::string* error) {
 const char* GLProgram::positionTextureColorVertex() { return kPositionTextureColorVert; }
 const char* GLProgram::positionTextureColorNoMVPVertex() { return kPositionTextureColorNoMVPVert; }
 const char* GLProgram::positionTextureColorFragment() { return kPositionTextureColorFrag; }
+const char* GLProgram::grayFragment() { return kGrayFrag; }
 
 GLProgram* GLProgram::createWithSources(const std::string& vertex, const std::string& fragment,
                                         const std::string& name) {

@@ -31,11 +31,14 @@ public:
     static constexpr const char* kPositionColor = "PositionColor";
     static constexpr const char* kPositionColorNoMVP = "PositionColor_noMVP";
     static constexpr const char* kUniformColor = "UniformColor";
+    // Luminance of the textured colour, alpha kept: every sprite kind's gray look.
+    static constexpr const char* kGray = "gray";
 
     // The standard vertex sources, for custom fragment programs to pair with.
     static const char* positionTextureColorVertex();       // uses u_mvp
     static const char* positionTextureColorNoMVPVertex();  // uses u_projection only
     static const char* positionTextureColorFragment();
+    static const char* grayFragment();  // pairs with the no-MVP vertex source
 
     // Compiles and links; on failure logs the GL info log with `name` and
     // still returns a program object whose isLinked() is false (drawing with

@@ -93,6 +93,9 @@ GLProgram* ProgramCache::loadStandard(const std::string& name) {
     } else if (name == GLProgram::kUniformColor) {
         vertex = kUniformColorVert;
         fragment = kUniformColorFrag;
+    } else if (name == GLProgram::kGray) {
+        vertex = GLProgram::positionTextureColorNoMVPVertex();
+        fragment = GLProgram::grayFragment();
     } else {
         return nullptr;
     }
@@ -112,6 +115,8 @@ GLProgram* ProgramCache::addFragmentProgram(const std::string& name, const std::
         auto it = programs_.find(name);
         if (it != programs_.end()) return it->second.get();
     }
+    // A standard name always means the standard program, so no second copy appears.
+    if (GLProgram* standard = loadStandard(name)) return standard;
     return addProgram(
         GLProgram::createWithSources(GLProgram::positionTextureColorNoMVPVertex(), fragmentSource, name), name);
 }

@@ -20,7 +20,8 @@ public:
     // Stores under `name`, replacing an entry of that name; returns `program`.
     GLProgram* addProgram(GLProgram* program, const std::string& name);
     // A cached program of that name, or one built from our no-MVP vertex
-    // source and `fragmentSource`. A program that fails to link is cached all the same.
+    // source and `fragmentSource` (ignored for a standard name). A program that
+    // fails to link is cached all the same.
     GLProgram* addFragmentProgram(const std::string& name, const std::string& fragmentSource);
     bool hasProgram(const std::string& name) const;
     void removeProgram(const std::string& name);

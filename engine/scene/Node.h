@@ -118,8 +118,9 @@ public:
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
 
-    // The box of the content in the parent's space.
-    Rect getBoundingBox() const;
+    // The box of the content in the parent's space; nodes that draw outside
+    // their content size (skeletons) give what they draw.
+    virtual Rect getBoundingBox() const;
 
     // ---- ordering ----
     virtual void setLocalZOrder(int z);

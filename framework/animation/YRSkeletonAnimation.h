@@ -125,8 +125,6 @@ public:
     YRSkeletonAnimation* cloneWithSkeletonData(bool withProperties, bool copyTouch = true);
     void loadSpriteTextureAddSuffix(const char*, const char*, bool) override {}
     void loadSpriteTextureRemoveSuffix(const char*, bool) override {}
-    // What is drawn, in the parent's space.
-    eng::Rect getBoundingBox() const { return getSkeletonBoundsInParent(); }
 
     // ---- named slot textures: a process-wide name -> texture map (each held) ----
     static void _addSlotAttachmentTexture(const std::string& name, eng::Texture2D* texture);  // keeps an older one

@@ -17,7 +17,7 @@ public:
     static eng::GLProgram* getShader(const std::string& name);
 };
 
-// Luminance of the textured colour, alpha kept.
+// Luminance of the textured colour, alpha kept: the engine's standard gray program.
 class YRSpriteShaderGray {
 public:
     static eng::GLProgram* getShader();

@@ -530,7 +530,7 @@ bool YRCanvas::undo() {
     if (!undoImages_ || undoImages_->empty() || !mainRender_) return false;
     eng::logDebug("YRUtils", "%s: %s %d", "undo", "undo:", int(undoImages_->size()));
     flushRenderer();
-    const eng::RefPtr<eng::Image> newest = undoImages_->back();
+    const eng::RefPtr<eng::Image> newest = fittedToCanvas(undoImages_->back().get());
     if (!mainRender_->replaceTexture(newest.get())) {
         eng::logError("YRCanvas", "undo: cannot restore the picture");
         return false;
@@ -539,6 +539,20 @@ bool YRCanvas::undo() {
     undoImages_->pop_back();
     notifyUndo(CanvasUndoType::Restored);
     return true;
+}
+
+// A snapshot taken before a resize, centred on the canvas as the resize
+// centred the picture itself (cropped or with clear borders).
+eng::RefPtr<eng::Image> YRCanvas::fittedToCanvas(eng::Image* snapshot) const {
+    if (snapshot->getWidth() == width_ && snapshot->getHeight() == height_) return eng::RefPtr<eng::Image>(snapshot);
+    eng::RefPtr<eng::Image> fitted(eng::Image::create(width_, height_));
+    fitted->setPremultipliedAlpha(snapshot->isPremultipliedAlpha());
+    const int dx = width_ / 2 - snapshot->getWidth() / 2;
+    const int dy = height_ / 2 - snapshot->getHeight() / 2;
+    for (int y = std::max(0, -dy); y < snapshot->getHeight() && y + dy < height_; ++y)
+        for (int x = std::max(0, -dx); x < snapshot->getWidth() && x + dx < width_; ++x)
+            fitted->setPixel(x + dx, y + dy, snapshot->getPixel(x, y));
+    return fitted;
 }
 
 void YRCanvas::clearUndo(bool notify) {

@@ -147,6 +147,7 @@ protected:
     void strokeBegan(eng::Touch* touch, const eng::Vec2& p);
     void strokeMoved(eng::Touch* touch, const eng::Vec2& p);
     void strokeEnded(eng::Touch* touch);
+    eng::RefPtr<eng::Image> fittedToCanvas(eng::Image* snapshot) const;
     void notifyUndo(CanvasUndoType type) {
         if (onUndoChanged_) onUndoChanged_(this, type);
     }

@@ -420,6 +420,8 @@ YRPen* YRPenDouble::clone() const {
     YRPenDouble* pen = YRPenDouble::create(brushFile_, getPenOpacity(), secondBrushFile_);
     if (!pen) return nullptr;
     pen->setPenSize(getPenSize());
+    pen->minSize_ = minSize_;
+    pen->maxSize_ = maxSize_;
     pen->setPenColor(getPenColor());
     pen->setPenRotate(getPenRotation());
     pen->setPenBlendMode(getPenBlendMode());

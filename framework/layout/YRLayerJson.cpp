@@ -1,6 +1,7 @@
 #include "framework/layout/YRLayerJson.h"
 
 #include "engine/base/Log.h"
+#include "engine/data/JsonRead.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
@@ -35,6 +36,26 @@ bool YRLayerJson::isJson1x(const eng::JsonValue& root) {
 
 bool YRLayerJson::readJsonFileData(const char* file, std::string* out) {
     return file && eng::FileUtils::getInstance()->getStringFromFile(file, out);
+}
+
+std::unique_ptr<eng::JsonDocument> YRLayerJson::readJsonFromFile(const char* file, bool* flag) {
+    if (flag) *flag = false;
+    if (!file) return nullptr;
+    auto json = std::make_unique<eng::JsonDocument>();
+    if (!json->parseFile(file)) return nullptr;
+    return json;
+}
+
+void YRLayerJson::disposeJson(std::unique_ptr<eng::JsonDocument>& json, bool /*flag*/) { json.reset(); }
+
+const eng::JsonValue* YRLayerJson::Json_getItemAt(const eng::JsonValue* array, int index) {
+    if (!array || !array->IsArray() || index < 0) return nullptr;
+    return eng::json::item(*array, static_cast<size_t>(index));
+}
+
+bool YRLayerJson::Json_getBool(const eng::JsonValue* object, const char* key, bool defaultValue) {
+    if (!object || !object->IsObject() || !key) return defaultValue;
+    return eng::json::getBool(*object, key, defaultValue);
 }
 
 bool YRLayerJson::initFromJson(const eng::JsonValue& /*root*/, const char* file) {
@@ -94,6 +115,11 @@ YRScrollLayer* YRLayerJson::getSubScrollLayer(const std::string& name) const {
 }
 YRLayerJson* YRLayerJson::getSubLayerJson(const std::string& name) const {
     return dynamic_cast<YRLayerJson*>(getSubNode(name));
+}
+eng::TMXTiledMap* YRLayerJson::getSubTMXTiledMap(const std::string& name) const {
+    eng::logWarn("YRUtils", "%s: %s %s", "getSubTMXTiledMap", "no tiled maps in this build; null for",
+                 name.c_str());
+    return nullptr;
 }
 
 void YRLayerJson::addSubNode(const std::string& name, eng::Node* node) { subNodes_.push_back({name, node}); }

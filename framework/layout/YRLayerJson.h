@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace eng {
 class Label;
 class ParticleSystem;
+class TMXTiledMap;  // tiled maps are not built yet
 }  // namespace eng
 class YRButton;
 class YRSkeletonAnimation;
@@ -48,6 +50,8 @@ public:
     YRScrollLayer* getSubScrollLayer(const std::string& name) const;
     eng::ParticleSystem* getSubParticle(const std::string& name) const;
     YRLayerJson* getSubLayerJson(const std::string& name) const;
+    // Null, with a log line, until the engine has tiled maps.
+    eng::TMXTiledMap* getSubTMXTiledMap(const std::string& name) const;
 
     void addSubNode(const std::string& name, eng::Node* node);
     void setSubNode(const std::string& name, eng::Node* node);
@@ -59,6 +63,13 @@ public:
 
     // ---- files ----
     static bool readJsonFileData(const char* file, std::string* out);
+    // The parsed file, or null (the reader logged why); `flag` is set to false.
+    static std::unique_ptr<eng::JsonDocument> readJsonFromFile(const char* file, bool* flag);
+    static void disposeJson(std::unique_ptr<eng::JsonDocument>& json, bool flag);
+    // Null past the end or for a value that is not an array.
+    static const eng::JsonValue* Json_getItemAt(const eng::JsonValue* array, int index);
+    // Only the literal true counts; a missing key gives `defaultValue`.
+    static bool Json_getBool(const eng::JsonValue* object, const char* key, bool defaultValue);
     static bool isJson1x(const eng::JsonValue& root);
 
     // ---- building and playing ----

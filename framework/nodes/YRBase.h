@@ -53,6 +53,7 @@ public:
 
     // ---- callbacks (each setter copies; click and move abilities follow) ----
     void setOnClick(const TouchCallback& callback);
+    const TouchCallback& getOnClick() const { return onClick_; }
     void setOnDoubleClick(const TouchCallback& callback);
     void setOnMoving(const TouchCallback& callback);
     void setOnMoveEnded(const TouchCallback& callback);
@@ -291,6 +292,7 @@ protected:
     eng::Vec2 touchInParent(eng::Touch* touch) const;
     bool hasPressedLook() const;  // the release/press look condition
     void updateFollowing();
+    eng::Vec2 scaleRatio(const eng::Vec2& over, const eng::Vec2& under) const;
 
 private:
     eng::Node* node_;  // the engine node this behaviour is part of

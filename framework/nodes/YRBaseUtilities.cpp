@@ -156,16 +156,19 @@ void YRBase::setPositionFromNode(const eng::Node* node) {
     if (node && node->getParent()) setPositionWorld(worldPositionOf(node));
 }
 
+// Per axis; a zero divisor (a node shrunk to nothing, often a hidden parent)
+// gives no ratio, so that axis keeps this node's own scale rather than inf.
+eng::Vec2 YRBase::scaleRatio(const eng::Vec2& over, const eng::Vec2& under) const {
+    return {under.x != 0.0f ? over.x / under.x : node_->getScaleX(),
+            under.y != 0.0f ? over.y / under.y : node_->getScaleY()};
+}
+
 eng::Vec2 YRBase::getScaleFromNode(const eng::Node* node) const {
-    const eng::Vec2 theirs = YRUtils::getNodeToWorldScale(node);
-    const eng::Vec2 parent = YRUtils::getNodeToWorldScale(node_->getParent());
-    return {theirs.x / parent.x, theirs.y / parent.y};
+    return scaleRatio(YRUtils::getNodeToWorldScale(node), YRUtils::getNodeToWorldScale(node_->getParent()));
 }
 
 eng::Vec2 YRBase::getScaleInNode(const eng::Node* node) const {
-    const eng::Vec2 mine = YRUtils::getNodeToWorldScale(node_);
-    const eng::Vec2 theirs = YRUtils::getNodeToWorldScale(node);
-    return {mine.x / theirs.x, mine.y / theirs.y};
+    return scaleRatio(YRUtils::getNodeToWorldScale(node_), YRUtils::getNodeToWorldScale(node));
 }
 
 float YRBase::getRotationFromNode(const eng::Node* node) const {

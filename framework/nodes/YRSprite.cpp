@@ -76,6 +76,7 @@ YRSprite* YRSprite::spriteWithoutLoad(const char* file) {
 
 bool YRSprite::initWithFile(const char* file, bool premultipliedAlpha) {
     if (!file) return false;
+    ++pictureChanges_;
     spriteLoaded_ = true;
     spriteFileName_ = file;
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(file, premultipliedAlpha);
@@ -84,6 +85,7 @@ bool YRSprite::initWithFile(const char* file, bool premultipliedAlpha) {
 
 bool YRSprite::initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) {
     if (!file) return false;
+    ++pictureChanges_;
     spriteLoaded_ = true;
     spriteFileName_ = file;
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(file, premultipliedAlpha);
@@ -91,6 +93,7 @@ bool YRSprite::initWithFile(const char* file, const eng::Rect& rect, bool premul
 }
 
 bool YRSprite::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    ++pictureChanges_;
     spriteLoaded_ = true;
     spriteFrameBased_ = true;
     return eng::Sprite::initWithSpriteFrame(frame);
@@ -114,6 +117,7 @@ void YRSprite::restoreLooks(const Looks& looks) {
 }
 
 void YRSprite::loadLazySpriteTexture() {
+    ++pictureChanges_;
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(kPlaceholderFile);
     if (texture) eng::Sprite::initWithTexture(texture);
     spriteLoaded_ = false;
@@ -127,11 +131,18 @@ void YRSprite::loadSpriteTexture(bool async) {
         restoreLooks(looks);
     } else if (async) {
         retain();  // alive until one of the two callbacks ran
+        const unsigned startedAt = ++pictureChanges_;
         eng::TextureCache::getInstance()->addImageAsync(
-            spriteFileName_, [this](eng::Texture2D* texture) { asyncLoadCallback(texture, true); },
+            spriteFileName_,
+            [this, startedAt](eng::Texture2D* texture) {
+                // Unloaded or given another picture meanwhile: the late texture is dropped.
+                asyncLoadCallback(startedAt == pictureChanges_ ? texture : nullptr, true);
+            },
             [this]() { asyncLoadFailCallback(); });
     } else {
-        asyncLoadCallback(eng::TextureCache::getInstance()->addImage(spriteFileName_), false);
+        ++pictureChanges_;
+        eng::TextureCache* textures = eng::TextureCache::getInstance();
+        asyncLoadCallback(textures->addImage(spriteFileName_, nextLoadPremultiplied_), false);
     }
     spriteLoaded_ = true;
 }
@@ -150,17 +161,17 @@ void YRSprite::asyncLoadFailCallback() { release(); }
 void YRSprite::loadSpriteTexture(const char* file, bool async, bool premultipliedAlpha) {
     spriteFileName_ = file ? file : "";
     spriteLoaded_ = false;
-    if (!async && !premultipliedAlpha) {
-        asyncLoadCallback(eng::TextureCache::getInstance()->addImage(spriteFileName_, false), false);
-        spriteLoaded_ = true;
-        return;
-    }
+    nextLoadPremultiplied_ = async || premultipliedAlpha;  // a background load is always premultiplied
     loadSpriteTexture(async);
+    nextLoadPremultiplied_ = true;
 }
 
 void YRSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) {
     if (!suffix) return;
     if (std::string(suffix) == "|") {
+        if (!extra || !*extra) return;
+        // Without a normal name the release goes back to the picture shown now.
+        if (spriteFileName_ != extra) pictureBeforeSwap_ = spriteFileName_;
         loadSpriteTexture(extra, async, true);
         return;
     }
@@ -172,7 +183,8 @@ void YRSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra,
 void YRSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
     if (!suffix) return;
     if (std::string(suffix) == "|") {
-        loadSpriteTexture(getNormalFileName().c_str(), async, true);
+        const std::string& back = getNormalFileName().empty() ? pictureBeforeSwap_ : getNormalFileName();
+        if (!back.empty() && back != spriteFileName_) loadSpriteTexture(back.c_str(), async, true);
         return;
     }
     if (spriteFileName_.empty()) return;

@@ -78,4 +78,7 @@ protected:
     std::string spriteFileName_;
     bool spriteLoaded_ = true;
     bool spriteFrameBased_ = false;
+    bool nextLoadPremultiplied_ = true;  // false for one load asked without premultiplied alpha
+    unsigned pictureChanges_ = 0;        // a background load applies only if none came after it
+    std::string pictureBeforeSwap_;      // "|" mode without a normal name goes back to it
 };

@@ -31,6 +31,9 @@ void YRSpriteImageView::initScale9Sprite() {
     scale9Sprite_->setCapInsets(capInsets_);
     scale9Sprite_->setCascadeColorEnabled(true);
     scale9Sprite_->setCascadeOpacityEnabled(true);
+    // A rebuilt inner sprite (a pressed or disabled picture) keeps the view's looks.
+    if (blend_) scale9Sprite_->setBlendFunc(*blend_);
+    if (isGrayEnabled()) scale9Sprite_->setState(eng::NineSliceSprite::State::Gray);
     getProtectedNode()->addChild(scale9Sprite_);
 }
 
@@ -56,6 +59,15 @@ bool YRSpriteImageView::initWithFile(const char* file, const eng::Rect& rect, bo
     return true;
 }
 
+// Sprite sheets: the frame goes to the inner sprite, which is what is drawn.
+bool YRSpriteImageView::initWithSpriteFrame(eng::SpriteFrame* frame) {
+    if (!frame || !init()) return false;
+    spriteFrameBased_ = true;
+    if (!scale9Sprite_->initWithSpriteFrame(frame)) return false;
+    loadTextureAfter(spriteFileName_.c_str());  // initWithSpriteFrameName named it first
+    return true;
+}
+
 void YRSpriteImageView::loadTextureAfter(const char* file) {
     spriteLoaded_ = true;
     spriteFileName_ = file ? file : "";
@@ -72,8 +84,13 @@ void YRSpriteImageView::loadTextureAfter(const char* file) {
 void YRSpriteImageView::loadSpriteTexture(bool /*async*/) {
     if (spriteLoaded_) return;
     initScale9Sprite();
+    if (spriteFrameBased_) {
+        if (scale9Sprite_->initWithSpriteFrameName(spriteFileName_)) loadTextureAfter(spriteFileName_.c_str());
+        return;
+    }
     // An image view always loads at once.
-    if (loadInner(spriteFileName_.c_str(), true, nullptr)) loadTextureAfter(spriteFileName_.c_str());
+    if (loadInner(spriteFileName_.c_str(), nextLoadPremultiplied_, nullptr))
+        loadTextureAfter(spriteFileName_.c_str());
 }
 
 void YRSpriteImageView::loadLazySpriteTexture() {
@@ -123,6 +140,7 @@ void YRSpriteImageView::setCapInsets(const eng::Rect& insets) {
 }
 
 void YRSpriteImageView::setBlendFunc(const eng::BlendFunc& blend) {
+    blend_ = blend;
     if (scale9Sprite_) scale9Sprite_->setBlendFunc(blend);
 }
 

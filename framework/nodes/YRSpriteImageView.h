@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "engine/nodes/NineSliceSprite.h"
 #include "framework/nodes/YRSprite.h"
 
@@ -13,6 +15,7 @@ public:
     void initScale9Sprite();
     bool initWithFile(const char* file, bool premultipliedAlpha) override;
     bool initWithFile(const char* file, const eng::Rect& rect, bool premultipliedAlpha) override;
+    bool initWithSpriteFrame(eng::SpriteFrame* frame) override;
     virtual void loadTextureAfter(const char* file);
 
     void loadSpriteTexture(bool async) override;
@@ -44,4 +47,5 @@ protected:
     eng::Rect capInsets_;
     bool keepContentSizeFlag_ = false;
     eng::Size keptContentSize_;
+    std::optional<eng::BlendFunc> blend_;  // set by a caller; else the picture decides
 };

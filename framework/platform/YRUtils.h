@@ -21,6 +21,7 @@ class Node;
 class ParticleSystem;
 class Ref;
 class Scene;
+class TransitionScene;
 }  // namespace eng
 
 class DeviceBridge;
@@ -104,6 +105,9 @@ public:
     static int getSystemUptime();
     static bool isWifiNetworkAvailable();
     static void showVerificationDialog(int n);
+    // Rectangles in design units; the device gets them in its pixels.
+    static void playVideo(const char* file, const ActionCallback& callback, const char* extra,
+                          const eng::Rect& rect1, const eng::Rect& rect2, eng::Ref* owner = nullptr);
 
     // Device queries answered without the device layer.
     static int getDeviceOSVersion() { return 0; }
@@ -276,6 +280,7 @@ public:
     static eng::Node* findChildByTag(eng::Node* node, int tag);
     static eng::Node* findChildByNameStartWith(eng::Node* node, const std::string& prefix);
     static void showScene(eng::Scene* scene, float fadeTime);
+    static void showScene(eng::TransitionScene* transition);
 
     // ---- curves ----
     struct BezierSegment {

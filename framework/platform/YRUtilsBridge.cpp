@@ -314,6 +314,23 @@ void YRUtils::showVerificationDialog(int n) {
     callaction_void(108, std::to_string(n).c_str());
 }
 
+namespace {
+std::string deviceRect(const eng::Rect& r) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d,%d,%d,%d", YRUtils::design2RuntimeX(r.origin.x, 1),
+                  YRUtils::design2RuntimeY(r.origin.y, 1), YRUtils::design2RuntimeW(r.size.width),
+                  YRUtils::design2RuntimeH(r.size.height));
+    return text;
+}
+}  // namespace
+
+void YRUtils::playVideo(const char* file, const ActionCallback& callback, const char* extra,
+                        const eng::Rect& rect1, const eng::Rect& rect2, eng::Ref* owner) {
+    const std::string text =
+        orEmpty(file) + "|" + orEmpty(extra) + "|" + deviceRect(rect1) + "|" + deviceRect(rect2);
+    callaction_void_callback(90, 0, text.c_str(), callback, owner);
+}
+
 // ---- device classes, all from the device type ----
 
 bool YRUtils::isSmallScreen() { return startWith(getDeviceType(), "iPhone"); }

@@ -1,5 +1,6 @@
 // Screen capture: the one last screenshot, and saving it as a photo.
 #include <ctime>
+#include <filesystem>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/ParallaxNode.h"
@@ -212,7 +213,13 @@ std::string YRUtils::saveLastScreenShotToSystemAlbum(const char* prefix, bool jp
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
     path += stamp;
-    path += jpg ? ".jpg" : ".png";
+    const char* extension = jpg ? ".jpg" : ".png";
+    // Two photos within one second must not overwrite each other.
+    std::string named = path + extension;
+    std::error_code unused;
+    for (int n = 1; std::filesystem::exists(named, unused) && n < 1000; ++n)
+        named = path + "_" + std::to_string(n) + extension;
+    path = named;
 
     // Only a file that exists is announced to the device's gallery.
     if (!saveLastScreenShot(path, jpg, unblend)) return "";

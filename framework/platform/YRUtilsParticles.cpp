@@ -37,3 +37,8 @@ void YRUtils::showScene(eng::Scene* scene, float fadeTime) {
         director->replaceScene(scene);
     }
 }
+
+void YRUtils::showScene(eng::TransitionScene* transition) {
+    if (!transition) return;
+    eng::Director::getInstance()->replaceScene(transition);
+}

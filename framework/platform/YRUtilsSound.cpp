@@ -49,8 +49,12 @@ std::map<std::string, Fade>& fades() {
 
 bool isMusicId(int id) { return id != -1 && id == YRUtils::s_bgMusicEffectId; }
 
-// Effects are heard at their own volume times the master effect volume.
-void setSoundVolume(int id, float volume) { audio().setVolume(id, volume); }
+// Effects are heard at their own volume times the master effect volume;
+// muted music stays silent whatever a fade asks (the volume is kept for unmuting).
+void setSoundVolume(int id, float volume) {
+    const bool silentMusic = isMusicId(id) && YRUtils::getIsBGMusicMute();
+    audio().setVolume(id, silentMusic ? 0.0f : volume);
+}
 
 void fadeTick(const std::string& key, float dt) {
     auto found = fades().find(key);
@@ -58,7 +62,9 @@ void fadeTick(const std::string& key, float dt) {
     Fade& fade = found->second;
     if (!fade.started) {
         fade.started = true;
-        fade.start = audio().getVolume(fade.id);
+        // Muted music is heard at 0; its fade starts from the volume it would have.
+        const bool mutedMusic = isMusicId(fade.id) && YRUtils::getIsBGMusicMute();
+        fade.start = mutedMusic ? YRUtils::s_bgMusicVolume : audio().getVolume(fade.id);
     } else {
         fade.elapsed += dt;
     }

@@ -212,12 +212,15 @@ void QVModalDialog::invokeOrClose() {
     eng::Node* content = contentNode_.get();
     YRBase* button = content ? findTagged(content, kTagBackButton) : nullptr;
     if (!button && content) button = findTagged(content, kTagCloseButton);
-    if (!button || !button->isClickAble()) {
+    if (!button || !button->getOnClick()) {
         close(-1);
         return;
     }
     eng::Node* node = button->nodeInstance();
     if (!button->isEnabled() || !QVToolbar::isVisibleWithAncestors(node)) return;
     eng::RefPtr<eng::Node> keep(node);
-    button->doEventClick(node, nullptr);  // the dialog's own button decides what closing means
+    // The handler itself, not the button's click: no bounce or sound, and a
+    // bounce still running cannot swallow the close. A copy, as it may replace itself.
+    const YRBase::TouchCallback handler = button->getOnClick();
+    handler(node, nullptr);
 }

@@ -41,7 +41,10 @@ bool QVToolbar::init(const ButtonCallback& onButtonClick) {
     if (!YRLayer::init()) return false;
     eng::KeyboardListener* listener = eng::KeyboardListener::create();
     // The listener lives in the dispatcher, which drops it with this node.
-    listener->onKeyReleased = [this](eng::KeyCode key, eng::Event*) { onKeyReleased(key); };
+    // The front-most toolbar hears a key first; once one acts, the key goes no further.
+    listener->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) {
+        if (onKeyReleased(key) && event) event->stopPropagation();
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     onButtonClick_ = onButtonClick;
     return true;
@@ -110,19 +113,20 @@ bool QVToolbar::isVisibleWithAncestors(const eng::Node* node) {
     return true;
 }
 
-void QVToolbar::onKeyReleased(eng::KeyCode key) {
-    if (!isVisibleWithAncestors(this)) return;
+bool QVToolbar::onKeyReleased(eng::KeyCode key) {
+    if (!isVisibleWithAncestors(this)) return false;
     eng::RefPtr<QVToolbar> keep(this);  // a handler may remove the toolbar
-    if (key == eng::KeyCode::Back) onBackKeyReleased();
-    else if (key == eng::KeyCode::Menu) onMenuKeyReleased();
+    if (key == eng::KeyCode::Back) return onBackKeyReleased();
+    if (key == eng::KeyCode::Menu) return onMenuKeyReleased();
+    return false;
 }
 
-void QVToolbar::onBackKeyReleased() {
+bool QVToolbar::onBackKeyReleased() {
     YRButton* button = getButtonByTag(kTagBack);
     if (!button) button = getButtonByTag(kTagHome);
     if (!button) button = getButtonByTag(kTagClose);
-    if (!s_backKeyEnabled || (!button && !onBackKey_)) return;
-    if (!acceptPress(&s_keyBackClickedTime)) return;
+    if (!s_backKeyEnabled || (!button && !onBackKey_)) return false;
+    if (!acceptPress(&s_keyBackClickedTime)) return true;  // this press was someone's already
     if (button && button->isEnabled() && (invisibleBackKey_ || isVisibleWithAncestors(button))) {
         eng::RefPtr<YRButton> keepButton(button);
         onMenuButtonClick(button, nullptr);
@@ -131,9 +135,10 @@ void QVToolbar::onBackKeyReleased() {
         BackKeyCallback callback = onBackKey_;  // the callback may replace itself
         callback();
     }
+    return true;
 }
 
-void QVToolbar::onMenuKeyReleased() {
-    if (!acceptPress(&s_keyMenuClickedTime)) return;
-    YRUtils::requestExit();
+bool QVToolbar::onMenuKeyReleased() {
+    if (acceptPress(&s_keyMenuClickedTime)) YRUtils::requestExit();
+    return true;
 }

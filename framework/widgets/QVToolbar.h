@@ -72,9 +72,10 @@ protected:
     QVToolbar() = default;
     friend struct eng::Creator;
 
-    void onKeyReleased(eng::KeyCode key);
-    void onBackKeyReleased();
-    void onMenuKeyReleased();
+    // True when this toolbar took the key, so no other one hears it.
+    bool onKeyReleased(eng::KeyCode key);
+    bool onBackKeyReleased();
+    bool onMenuKeyReleased();
 
     std::string musicOnFile_;
     std::string musicOffFile_;

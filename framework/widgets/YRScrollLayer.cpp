@@ -585,17 +585,26 @@ eng::Vec2 YRScrollLayer::insertItem(int index, YRScrollItem* item, float moveDur
     } else {
         origin = horizontal ? scrollRect_.getMinX() + startOffset_ : scrollRect_.getMaxY() - startOffset_;
     }
+    // Slots are summed without the spacing: the list's gaps stay where they were.
     float before = 0.0f;
-    for (int i = 0; i < index; ++i) before += axisLength(items_[i].get()) + itemSpacing_;
+    for (int i = 0; i < index; ++i) before += axisLength(items_[i].get());
     const float length = axisLength(item);
     const float slotEdge = horizontal ? origin + before : origin - before;  // left, or top
-    const float offset = slotOffset(node, length);
-    const eng::Vec2 stand = horizontal ? eng::Vec2(slotEdge + offset, node->getPositionY())
-                                       : eng::Vec2(node->getPositionX(), slotEdge - offset);
+    const float slotFarEnd = horizontal ? slotEdge + length : slotEdge - length;
+    const float halfNode = 0.5f * (horizontal ? node->getContentSize().width * node->getScaleX()
+                                              : node->getContentSize().height * node->getScaleY());
+    const float inward = horizontal ? 1.0f : -1.0f;  // from the origin towards the later items
+    float axisPoint = slotEdge + inward * 0.5f * length;
+    if (index == 0) {
+        axisPoint = origin + inward * halfNode;
+    } else if (index == getItemCount() - 1) {
+        axisPoint = slotFarEnd - inward * halfNode;
+    }
+    const eng::Vec2 stand = horizontal ? eng::Vec2(axisPoint, node->getPositionY())
+                                       : eng::Vec2(node->getPositionX(), axisPoint);
 
-    // The items after it make room.
-    const float room = length + itemSpacing_;
-    const eng::Vec2 shift = horizontal ? eng::Vec2(room, 0.0f) : eng::Vec2(0.0f, -room);
+    // The items after it make room for the new slot alone.
+    const eng::Vec2 shift = horizontal ? eng::Vec2(length, 0.0f) : eng::Vec2(0.0f, -length);
     for (int i = index + 1; i < getItemCount(); ++i) {
         eng::Node* later = items_[i]->getNode();
         later->setTag(i);
@@ -630,7 +639,7 @@ eng::Vec2 YRScrollLayer::insertItem(int index, YRScrollItem* item, float moveDur
 void YRScrollLayer::removeItem(int index, float moveDuration, bool removeNode, const LayerCallback& callback) {
     if (index < 0 || index >= getItemCount()) return;
     const eng::RefPtr<YRScrollItem> removed = items_[index];
-    const float room = axisLength(removed.get()) + itemSpacing_;
+    const float room = axisLength(removed.get());  // the spacing after it stays, as on insert
     const eng::Vec2 shift = isHScrollbox() ? eng::Vec2(-room, 0.0f) : eng::Vec2(0.0f, room);
     for (int i = index + 1; i < getItemCount(); ++i) {
         eng::Node* later = items_[i]->getNode();

@@ -33,6 +33,7 @@ void YRTrackBar::setSpriteFile(const char* normalFile, const char* selectedFile,
 void YRTrackBar::setCount(int n) {
     if (n <= 0) return;
     count_ = n;
+    if (selectedIndex_ >= count_) selectedIndex_ = -1;  // that dot is gone
     recreateSprites();
     setSelectIndex(1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BitmapFontRecipe.h"
+#include "EmojiSet.h"
 #include "ImageRecipe.h"
 #include "Pack.h"
 #include "Palette.h"
@@ -120,6 +121,8 @@ bool generatePack(const GenerateOptions& options) {
         copyFonts(options.source + "/fonts/fonts.txt", palette, &fonts, &pack);
 
         ImagePainter painter(palette, fonts);
+        EmojiSet emoji;
+        painter.setEmojiSet(&emoji, options.emoji);
         std::vector<ImageRecipe> images;
         for (const std::string& path : listFiles(options.source + "/images", ".recipe")) {
             std::vector<SourceLine> lines = readSourceLines(path);

@@ -10,6 +10,7 @@ struct GenerateOptions {
     int jobs = 2;
     bool sounds = true;
     std::string preview;  // optional: setup poses of the skeletons, to look at
+    std::string emoji;    // the emoji set's icons.json, read when a recipe draws an emoji
 };
 
 // Makes the whole pack; prints every problem and returns false on any.

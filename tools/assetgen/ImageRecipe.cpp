@@ -9,11 +9,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "EmojiSet.h"
+#include "PixelLoop.h"
+
 namespace assetgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxIncludeDepth = 8;
+
+// One outline and one margin for every emoji, whatever its size.
+double emojiOutlineWidth(double size) { return std::max(2.0, std::round(size / 40)); }
+double emojiMargin(double side) { return emojiOutlineWidth(side) + std::round(side / 32); }
 
 struct Paint {
     enum class Kind { None, Solid, Linear, Radial } kind = Kind::None;
@@ -251,6 +258,11 @@ void ImagePainter::drawShape(cairo_t* cr, const SourceLine& line, int depth) con
         cairo_restore(cr);
         return;
     }
+    if (kind == "emoji") {
+        drawEmoji(cr, f, line);
+        cairo_restore(cr);
+        return;
+    }
     if (kind == "tint") {
         // Paints over what is already drawn, keeping its shape (pressed looks).
         Rgba c = palette_.colour(line, f.word(0));
@@ -347,7 +359,7 @@ void ImagePainter::drawShape(cairo_t* cr, const SourceLine& line, int depth) con
         cairo_text_path(cr, label.c_str());
     } else {
         line.fail("unknown shape '" + kind +
-                  "' (rect, circle, ellipse, star, heart, arrow, polygon, path, line, arc, text, include, tint)");
+                  "' (rect, circle, ellipse, star, heart, arrow, polygon, path, line, arc, text, emoji, include, tint)");
     }
     f.finish();
 
@@ -368,6 +380,94 @@ void ImagePainter::drawShape(cairo_t* cr, const SourceLine& line, int depth) con
     }
     cairo_new_path(cr);
     cairo_restore(cr);
+}
+
+const EmojiSet& ImagePainter::emojiSet(const SourceLine& line) const {
+    if (!emoji_) line.fail("no emoji set is given (assetgen --emoji <icons.json>)");
+    if (!emoji_->loaded()) {
+        std::string error;
+        if (!emoji_->load(emojiPath_, &error)) line.fail(error);
+    }
+    return *emoji_;
+}
+
+// "emoji <name> [cx cy size]": a picture of the emoji set in the house style.
+// Without a place it fills the picture inside the house margin.
+void ImagePainter::drawEmoji(cairo_t* cr, Fields& f, const SourceLine& line) const {
+    const std::string& name = f.word(0);
+    bool flip = f.flag("flip");
+    cairo_surface_t* target = cairo_get_target(cr);
+    double pictureW = cairo_image_surface_get_width(target), pictureH = cairo_image_surface_get_height(target);
+    double cx = 0, cy = 0, size = 0;
+    const size_t words = f.count() - (flip ? 1 : 0);  // "flip" is a switch, not a place
+    if (words == 1) {
+        double side = std::min(pictureW, pictureH);
+        size = side - 2 * emojiMargin(side);
+        cx = pictureW / 2;
+        cy = pictureH / 2;
+    } else if (words == 4) {
+        cx = f.number(1);
+        cy = f.number(2);
+        size = f.number(3);
+    } else {
+        line.fail("emoji takes a name, and optionally a centre and a size: 'emoji <name> [cx cy size]'");
+    }
+    if (size < 1 || size > 4096) line.fail("an emoji's size must be 1 to 4096 pixels");
+    double width = f.number("width", emojiOutlineWidth(size));
+    Rgba outline = palette_.colour(line, f.text("outline", "ink"));
+    Rgba ink = palette_.colour(line, "ink");
+    std::string rampText = f.text("ramp", "");
+    double alpha = f.number("alpha", 1);
+    double rotate = f.number("rotate", 0);
+    f.finish();
+    std::vector<Rgba> ramp;
+    for (size_t from = 0; !rampText.empty();) {
+        size_t to = rampText.find('>', from);
+        ramp.push_back(palette_.colour(line, rampText.substr(from, to - from)));
+        if (to == std::string::npos) break;
+        from = to + 1;
+    }
+    if (!rampText.empty() && ramp.size() < 2) line.fail("a ramp names two or more colours, dark to light: 'a>b>c'");
+
+    std::string svg = emojiSet(line).svg(name);
+    if (svg.empty()) line.fail("the emoji set has no picture '" + name + "'");
+    // Drawn in whole pixels at the device scale, so an included emoji stays sharp.
+    double scale = 1;
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        scale = std::max(1e-3, std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx)));
+    }
+    int pixels = std::max(1, int(std::lround(size * scale)));
+    std::string error;
+    cairo_surface_t* picture = renderSvg(svg, pixels, &error);
+    if (!picture) line.fail("cannot draw emoji '" + name + "': " + error);
+    if (!ramp.empty()) recolourToRamp(picture, ramp.data(), int(ramp.size()));
+    inkTheDarks(picture, ink);
+
+    cairo_translate(cr, cx, cy);
+    if (rotate != 0) cairo_rotate(cr, rotate * kPi / 180);
+    if (flip) cairo_scale(cr, -1, 1);
+    cairo_scale(cr, size / pixels, size / pixels);
+    double left = -pixels / 2.0;
+    cairo_push_group(cr);
+    if (width > 0) {
+        // The outline: the shape's own alpha stamped around two rings under it.
+        double w = width * pixels / size;
+        cairo_set_source_rgba(cr, outline.r, outline.g, outline.b, outline.a);
+        for (double ring : {w, w * 0.5}) {
+            constexpr int kSteps = 16;
+            for (int i = 0; i < kSteps; ++i) {
+                double angle = 2 * kPi * i / kSteps;
+                cairo_mask_surface(cr, picture, left + ring * std::cos(angle), left + ring * std::sin(angle));
+            }
+        }
+    }
+    cairo_set_source_surface(cr, picture, left, left);
+    cairo_paint(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_surface_destroy(picture);
 }
 
 cairo_surface_t* ImagePainter::render(const ImageRecipe& recipe) const {
@@ -417,21 +517,10 @@ std::string surfaceToPng(cairo_surface_t* surface) {
 }
 
 void liftPureBlack(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            uint32_t a = p >> 24;
-            if (a == 0 || (p & 0x00ffffff) != 0) continue;
-            // Premultiplied 1 per channel: the stored colour comes out at least 1.
-            row[x] = (a << 24) | 0x010101;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
+    changeVisiblePixels(surface, [](uint32_t p) {
+        // Premultiplied 1 per channel: the stored colour comes out at least 1.
+        return (p & 0x00ffffff) != 0 ? p : (p & 0xff000000) | 0x010101;
+    });
 }
 
 bool isOpaque(cairo_surface_t* surface) {

@@ -12,6 +12,8 @@ typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace assetgen {
 
+class EmojiSet;
+
 // Pixel rules a picture promises; the game's code relies on them, so the
 // generator enforces them and assetcheck checks any replacement.
 struct ImageRules {
@@ -53,6 +55,12 @@ class ImagePainter {
 public:
     ImagePainter(const Palette& palette, const Fonts& fonts) : palette_(palette), fonts_(fonts) {}
 
+    // Where "emoji" shapes find their pictures; loaded on first use.
+    void setEmojiSet(EmojiSet* set, std::string path) {
+        emoji_ = set;
+        emojiPath_ = std::move(path);
+    }
+
     // Pictures that later recipes may "include" by name.
     void remember(const ImageRecipe& recipe) { known_[recipe.name] = recipe; }
 
@@ -64,10 +72,14 @@ public:
 private:
     void drawShapes(cairo_t* cr, const std::vector<SourceLine>& shapes, int depth) const;
     void drawShape(cairo_t* cr, const SourceLine& line, int depth) const;
+    void drawEmoji(cairo_t* cr, Fields& f, const SourceLine& line) const;
+    const EmojiSet& emojiSet(const SourceLine& line) const;
 
     const Palette& palette_;
     const Fonts& fonts_;
     std::map<std::string, ImageRecipe> known_;
+    EmojiSet* emoji_ = nullptr;
+    std::string emojiPath_;
 };
 
 std::string surfaceToPng(cairo_surface_t* surface);

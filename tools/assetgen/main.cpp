@@ -1,6 +1,7 @@
 // assetgen: makes the game's resource pack from the sources in assets/.
 //   assetgen --source <assets folder> --out <pack folder> [--cache <folder>] [--jobs N] [--no-sound]
 //            [--preview <folder>]   (setup poses of the skeletons, to look at)
+//            [--emoji <icons.json>] (the vector emoji set the object pictures come from)
 // The same sources always give the same bytes; a mistake in a source is
 // reported as file:line and makes the run fail.
 #include <cstdio>
@@ -14,7 +15,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: assetgen --source DIR --out DIR [--cache DIR] [--jobs N] [--no-sound] [--preview DIR]\n"
+    "usage: assetgen --source DIR --out DIR [--cache DIR] [--jobs N] [--no-sound] [--preview DIR] [--emoji FILE]\n"
     "Makes the game's resource pack from the sources in assets/ (the build runs it). The same sources\n"
     "always give the same bytes; a mistake in a source is reported as file:line and fails the run.\n"
     "  --source DIR    the sources (assets/)\n"
@@ -23,6 +24,7 @@ const char* const kUsage =
     "  --jobs N        sound programs run at once (default: the cores less one, at most 8)\n"
     "  --no-sound      skip the sounds\n"
     "  --preview DIR   also write the setup pose of every skeleton there, to look at\n"
+    "  --emoji FILE    the vector emoji set's icons.json the object pictures come from\n"
     "  --help          this text\n"
     "example: assetgen --source assets --out /tmp/pack --preview /tmp/poses\n";
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
         }
         else if (arg == "--no-sound") options.sounds = false;
         else if (arg == "--preview") options.preview = value();
+        else if (arg == "--emoji") options.emoji = value();
         else {
             std::fprintf(stderr, "assetgen: %s is not an option\n%s", arg.c_str(), kUsage);
             return 2;

@@ -14,18 +14,6 @@ using render_test::colorNear;
 
 namespace {
 
-const char* kGray = R"(
-precision mediump float;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    vec4 p = v_color * texture2D(u_texture, v_texCoord);
-    float g = dot(p.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(g, g, g, p.a);
-}
-)";
-
 // Every uniform kind reaches the shader: the output is built from them.
 const char* kUniforms = R"(
 precision mediump float;
@@ -57,7 +45,7 @@ protected:
 
 TEST_F(ProgramTest, GrayProgramTurnsRedIntoItsLuma) {
     ProgramCache* cache = ProgramCache::getInstance();
-    GLProgram* gray = cache->addFragmentProgram("test-gray", kGray);
+    GLProgram* gray = cache->addFragmentProgram("test-gray", GLProgram::grayFragment());
     ASSERT_NE(gray, nullptr);
     EXPECT_TRUE(gray->isLinked());
     EXPECT_EQ(cache->addFragmentProgram("test-gray", "not even GLSL"), gray);  // cached by name
@@ -67,6 +55,16 @@ TEST_F(ProgramTest, GrayProgramTurnsRedIntoItsLuma) {
     sprite->setPosition(4, 4);
     RefPtr<Image> out = drawIntoTarget(sprite, 8);
     EXPECT_TRUE(colorNear(out->getPixel(4, 4), Color4B(76, 76, 76, 255), 1));  // 0.299 * 255
+}
+
+TEST_F(ProgramTest, TheGrayProgramIsOneStandardProgram) {
+    ProgramCache* cache = ProgramCache::getInstance();
+    GLProgram* gray = cache->getProgram(GLProgram::kGray);
+    ASSERT_NE(gray, nullptr);
+    EXPECT_TRUE(gray->isLinked());
+    // A caller bringing its own source for the standard name still gets the standard one.
+    EXPECT_EQ(cache->addFragmentProgram(GLProgram::kGray, "not even GLSL"), gray);
+    EXPECT_EQ(cache->getProgram(GLProgram::kGray), gray);
 }
 
 TEST_F(ProgramTest, BrokenSourcesAreReportedAndCachedAsInert) {

@@ -41,6 +41,10 @@ TEST(AppOptions, GoodCommandLines) {
     EXPECT_EQ(o.overrideDir, "o");
     EXPECT_EQ(o.writableDir, "w");
     EXPECT_TRUE(o.showcase);
+
+    ASSERT_TRUE(parse({"--goto", "13@4.5"}, &o, &error));
+    EXPECT_EQ(o.gotoScene, 13);
+    EXPECT_DOUBLE_EQ(o.gotoAt, 4.5);
 }
 
 TEST(AppOptions, BadCommandLinesSayWhatIsWrong) {
@@ -59,6 +63,8 @@ TEST(AppOptions, BadCommandLinesSayWhatIsWrong) {
         {"seconds not a number", {"--seconds", "soon"}, "seconds"},
         {"empty shot in the list", {"--shots", "1,,2"}, "bad item"},
         {"negative shot", {"--shots", "-1"}, "bad item"},
+        {"scene change without a time", {"--goto", "13"}, "--goto"},
+        {"scene change to no scene", {"--goto", "15@2"}, "1-14"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

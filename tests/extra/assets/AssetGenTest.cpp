@@ -221,6 +221,7 @@ TEST_F(AssetGenTest, EveryBitmapGlyphFitsItsCell) {
 TEST_F(AssetGenTest, TheSameSourcesGiveTheSameBytes) {
     GenerateOptions options;
     options.source = PELMORA_ASSET_SOURCES;
+    options.emoji = PELMORA_EMOJI_SET;
     options.sounds = false;
     options.out = (root_ / "first").string();
     ASSERT_TRUE(generatePack(options));

@@ -48,10 +48,12 @@ TEST(FamilyRigs, EachLoadsWithItsBonesAndMovesInEveryAnimation) {
         std::vector<const char*> animations;
     };
     const Case cases[] = {
-        {"game/skeleton/npc/mum/mum", "eyel", "eyer", "bai", {"aniIdle", "aniHappy"}},
-        {"game/skeleton/npc/dad/dad", "eyel", "eyer", nullptr, {"aniIdle", "aniHappy"}},
-        {"game/skeleton/npc/sister/sister", "eyel", "eyer", nullptr, {"aniIdle", "aniHappy", "aniDispirited"}},
-        {"game/skeleton/npc/brother/brother", "eyel", "eyer", nullptr, {"aniIdle", "aniHappy"}},
+        {"game/skeleton/npc/mum/mum", "eyel", "eyer", "bai", {"aniIdle", "aniHappy", "aniUnhappy", "aniPain"}},
+        {"game/skeleton/npc/dad/dad", "eyel", "eyer", nullptr, {"aniIdle", "aniHappy", "aniUnhappy", "aniPain"}},
+        {"game/skeleton/npc/sister/sister", "eyel", "eyer", nullptr,
+         {"aniIdle", "aniHappy", "aniDispirited", "aniUnhappy", "aniPain"}},
+        {"game/skeleton/npc/brother/brother", "eyel", "eyer", nullptr,
+         {"aniIdle", "aniHappy", "anidispirited", "aniUnhappy", "aniPain"}},
         {"game/skeleton/npc/dog/dog2/dog2", "eyel", "eyer", nullptr, {"aniIdle", "aniHappy", "aniEat"}},
         {"game/skeleton/p011/dog1/dog1", "yanzhul", "yanzhur", nullptr, {"aniIdle", "aniHappy"}},
     };
@@ -85,6 +87,46 @@ TEST(FamilyRigs, EachLoadsWithItsBonesAndMovesInEveryAnimation) {
                 EXPECT_GT(clip->duration, 0.5f);
                 // A few units is a sway a player sees; less would look frozen.
                 EXPECT_GT(largestMovement(rig, *clip), 3.0f);
+            }
+        }
+        asset->release();
+    }
+}
+
+// A child reads the mood from the face: happy, unhappy and pain each show
+// their own mouth and brows, not the face at rest.
+TEST(FamilyRigs, EachMoodHasItsOwnFace) {
+    const char* people[] = {"mum/mum", "dad/dad", "sister/sister", "brother/brother"};
+    const char* moods[] = {"aniHappy", "aniUnhappy", "aniPain"};
+    const std::string pack = PELMORA_RESOURCES_DIR;
+    if (!std::ifstream(pack + "/manifest.txt")) GTEST_SKIP() << "no generated pack in " << pack;
+    for (const char* person : people) {
+        SCOPED_TRACE(person);
+        std::string error;
+        const std::string base = pack + "/game/skeleton/npc/" + person;
+        RigAsset* asset = RigAsset::load(base + ".json", base + ".atlas", 1.0f, &error, &kNoTextures);
+        ASSERT_NE(asset, nullptr) << error;
+        {
+            Rig rig(asset->data());
+            auto face = [&rig]() {
+                std::string shown;
+                for (const char* slot : {"mouth", "brows"}) {
+                    RigSlot* s = rig.findSlot(slot);
+                    shown += std::string(slot) + "=" + (s && s->attachment ? s->attachment->name : "none") + " ";
+                }
+                return shown;
+            };
+            rig.setToSetupPose();
+            std::vector<std::string> faces{face()};
+            for (const char* mood : moods) {
+                SCOPED_TRACE(mood);
+                const AnimationClip* clip = asset->data().findAnimation(mood);
+                ASSERT_NE(clip, nullptr);
+                rig.setToSetupPose();
+                applyAnimation(*clip, rig, clip->duration * 0.3f, 1.0f);
+                std::string shown = face();
+                for (const std::string& other : faces) EXPECT_NE(shown, other);
+                faces.push_back(shown);
             }
         }
         asset->release();

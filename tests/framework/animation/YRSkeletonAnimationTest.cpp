@@ -11,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "framework/animation/YRSkeletonAnimation.h"
+#include "framework/platform/YRUtils.h"
 
 namespace {
 
@@ -260,6 +261,30 @@ TEST_F(SkeletonAnimation, SlotAndBoneGeometry) {
     EXPECT_EQ(size, eng::Size(16, 16));
     EXPECT_EQ(rotation, 0);
     EXPECT_FALSE(node->getSlotInfo("empty", nullptr, &position, &size, &rotation));
+}
+
+TEST_F(SkeletonAnimation, ABoxAskedThroughAPlainNodeIsWhatIsDrawn) {
+    struct Case { const char* name; float parentScale; float nodeScale; };
+    const Case cases[] = {{"plain", 1, 1}, {"scaled", 1, 2}, {"inside a scaled parent", 0.5f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YRSkeletonAnimation* skeleton = stageNode();
+        ASSERT_NE(skeleton, nullptr);
+        eng::Node* parent = eng::Node::create();
+        robot.scene()->addChild(parent);
+        parent->setPosition(100, 50);
+        parent->setScale(c.parentScale);
+        skeleton->removeFromParent();
+        parent->addChild(skeleton);
+        skeleton->setScale(c.nodeScale);
+        const eng::Rect drawn = skeleton->getSkeletonBoundsInParent();
+        ASSERT_GT(drawn.size.width, 0.0f);
+        const eng::Node* plain = skeleton;
+        EXPECT_EQ(plain->getBoundingBox(), drawn);
+        const eng::Rect world = parent->getNodeToWorldTransform().applyToRect(drawn);
+        EXPECT_EQ(YRUtils::calculateAABBInWorld(plain), world);
+        EXPECT_EQ(skeleton->getContentScaleSize(), drawn.size);
+    }
 }
 
 TEST_F(SkeletonAnimation, SlotAtlasTextInBothMirrorStates) {

@@ -186,6 +186,44 @@ TEST_F(CanvasTest, UndoKeepsTheLastSnapshotsAndRestoresNewestFirst) {
     EXPECT_EQ(canvas->getUndoSize(), 0);
 }
 
+// A 100 x 100 blue picture is snapshotted by a stroke through its middle,
+// then the canvas is resized (which centres the picture) and undone.
+TEST_F(CanvasTest, UndoAfterAResizeRestoresThePictureCentred) {
+    struct Case { const char* name; int w, h; Vec2 outsideOld; };
+    const Case cases[] = {
+        {"grown", 140, 140, {5, 5}},
+        {"shrunk", 60, 60, {-1, -1}},
+        {"wider and lower", 120, 80, {5, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YRCanvas* canvas = makeCanvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->setEnableUndo(true, 3);
+        canvas->clear(0, 0, 1, 1);
+        stroke({10, 50}, {90, 50});
+        ASSERT_EQ(canvas->getUndoSize(), 1);
+        canvas->setCanvasSize(c.w, c.h);
+        const Vec2 middle(c.w / 2, c.h / 2);
+        ASSERT_TRUE(render_test::colorNear(pixel(canvas, int(middle.x), int(middle.y)), kRed, 8));
+        EXPECT_TRUE(canvas->undo());
+        EXPECT_EQ(canvas->getUndoSize(), 0);
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, int(middle.x), int(middle.y)), kBlue, 2)) << "stroke gone";
+        if (c.outsideOld.x >= 0) {
+            EXPECT_TRUE(render_test::colorNear(pixel(canvas, int(c.outsideOld.x), int(c.outsideOld.y)), kClear, 0))
+                << "beyond the old picture";
+        }
+        eng::Image* image = canvas->getCanvasImageNew();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getWidth(), c.w);
+        EXPECT_EQ(image->getHeight(), c.h);
+        image->release();
+        stroke({2, 2}, {2, float(c.h - 2)});
+        EXPECT_TRUE(render_test::colorNear(pixel(canvas, 2, c.h / 2), kRed, 8)) << "still paints at the new size";
+        canvas->removeFromParent();
+    }
+}
+
 TEST_F(CanvasTest, FlipYAndCodeDrawingPaintWhereAsked) {
     struct Case { const char* name; bool flip; float touchY; int paintedY; int emptyY; };
     const Case cases[] = {

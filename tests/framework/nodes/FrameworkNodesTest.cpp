@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "../fixtures/GLPackTest.h"
 #include "../fixtures/TouchNode.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRLayer.h"
@@ -36,29 +38,80 @@ protected:
 };
 
 TEST_F(FrameworkNodes, PressedImageBySuffixOrByName) {
-    struct Case { const char* name; bool byName; const char* pressed; const char* released; };
+    enum class Mode { Suffix, Names, PressedNameOnly };
+    struct Case { const char* name; Mode mode; const char* pressed; const char* released; };
     const Case cases[] = {
-        {"suffix", false, "img/btn_s.png", "img/btn.png"},
-        {"file names", true, "img/b.png", "img/a.png"},
+        {"suffix", Mode::Suffix, "img/btn_s.png", "img/btn.png"},
+        {"file names", Mode::Names, "img/b.png", "img/a.png"},
+        {"pressed name without a normal name", Mode::PressedNameOnly, "img/b.png", "img/a.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        YRSprite* sprite = YRSprite::create(c.byName ? "img/a.png" : "img/btn.png", true);
+        YRSprite* sprite = YRSprite::create(c.mode == Mode::Suffix ? "img/btn.png" : "img/a.png", true);
         ASSERT_NE(sprite, nullptr);
         sprite->setPosition(300, 300);
         sprite->setOnClick([](eng::Node*, YRTouchEvent*) {});
-        if (c.byName) {
-            sprite->setSelectedFileName("img/b.png");
-            sprite->setNormalFileName("img/a.png");
-        } else {
+        if (c.mode == Mode::Suffix) {
             sprite->setSelectedSpriteSuffix("_s", "", false);
+        } else {
+            sprite->setSelectedFileName("img/b.png");
+            if (c.mode == Mode::Names) sprite->setNormalFileName("img/a.png");
         }
         robot.scene()->addChild(sprite);
         robot.press({300, 300});
         EXPECT_EQ(sprite->getSpriteFileName(), c.pressed);
         robot.release({300, 300});
         EXPECT_EQ(sprite->getSpriteFileName(), c.released);
+        EXPECT_EQ(sprite->getTexture(), eng::TextureCache::getInstance()->addImage(c.released));
         sprite->removeFromParent();
+    }
+}
+
+TEST_F(FrameworkNodes, ABackgroundLoadOvertakenByAnotherPictureIsDropped) {
+    struct Case { const char* name; std::function<void(YRSprite*)> meanwhile; const char* shown; };
+    const Case cases[] = {
+        {"unloaded", [](YRSprite* s) { s->unloadSpriteTexture(); }, YRSprite::kPlaceholderFile},
+        {"given another picture", [](YRSprite* s) { s->loadSpriteTexture("img/b.png", false, true); }, "img/b.png"},
+        {"nothing happened", [](YRSprite*) {}, "img/a.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::RefPtr<YRSprite> sprite(YRSprite::spriteWithoutLoad("img/a.png"));
+        ASSERT_TRUE(sprite);
+        const int references = sprite->referenceCount();
+        sprite->loadSpriteTexture(true);
+        c.meanwhile(sprite.get());
+        eng::TextureCache::getInstance()->waitForAsyncLoads();
+        EXPECT_EQ(sprite->getTexture(), eng::TextureCache::getInstance()->addImage(c.shown));
+        EXPECT_EQ(sprite->referenceCount(), references) << "the load's own reference is dropped either way";
+    }
+}
+
+TEST_F(FrameworkNodes, AReloadWithoutPremultipliedAlphaKeepsStraightAlpha) {
+    writePicture("img/straight.png", 8, 8, eng::Color4B(255, 0, 0, 128));
+    struct Case { const char* name; std::function<eng::Texture2D*()> reload; };
+    const Case cases[] = {
+        {"sprite",
+         [] {
+             YRSprite* sprite = YRSprite::create("img/a.png", true);
+             sprite->loadSpriteTexture("img/straight.png", false, false);
+             return sprite->getTexture();
+         }},
+        {"image view",
+         [] {
+             YRSpriteImageView* view = YRSpriteImageView::create("img/a.png", true);
+             view->loadSpriteTexture("img/straight.png", false, false);
+             return view->getScale9Sprite()->getTexture();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::Texture2D* texture = c.reload();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture, eng::TextureCache::getInstance()->addImage("img/straight.png"));
+        EXPECT_FALSE(texture->hasPremultipliedAlpha());
     }
 }
 

@@ -136,6 +136,32 @@ TEST_F(NodeUtilities, RandomDelayIsDrawnAnewEachRun) {
     EXPECT_NE(first, second);
 }
 
+TEST_F(NodeUtilities, ScaleRatiosSurviveAParentShrunkToNothing) {
+    struct Case {
+        const char* name;
+        eng::Vec2 parentScale, otherScale;
+        eng::Vec2 fromOther, inOther;  // getScaleFromNode(other), getScaleInNode(other)
+    };
+    // The node itself has scale (2, 3); a zero axis keeps it instead of dividing by zero.
+    const Case cases[] = {
+        {"plain", {1, 1}, {4, 4}, {4, 4}, {0.5f, 0.75f}},
+        {"hidden parent", {0, 0}, {4, 4}, {2, 3}, {0, 0}},
+        {"parent flat on x", {0, 2}, {4, 4}, {2, 2}, {0, 1.5f}},
+        {"other shrunk to nothing", {1, 1}, {0, 0}, {0, 0}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchNode* parent = node({0, 0});
+        parent->setScale(c.parentScale.x, c.parentScale.y);
+        TouchNode* me = node({10, 10}, parent);
+        me->setScale(2, 3);
+        TouchNode* other = node({50, 50});
+        other->setScale(c.otherScale.x, c.otherScale.y);
+        EXPECT_EQ(me->getScaleFromNode(other), c.fromOther);
+        EXPECT_EQ(me->getScaleInNode(other), c.inOther);
+    }
+}
+
 class GrayProgram : public GLPackTest {};
 
 TEST_F(GrayProgram, IsSharedAndTurnsRedIntoItsLuminance) {

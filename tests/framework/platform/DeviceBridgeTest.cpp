@@ -2,32 +2,42 @@
 
 #include <functional>
 
+#include "../fixtures/GLPackTest.h"
 #include "../fixtures/RecordingDeviceBridge.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "support/Robot.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/View.h"
 #include "framework/platform/YRUtils.h"
 
 using testing_support::Robot;
 
 namespace {
 
-class DeviceBridge : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The recording bridge installed for one test, with a clean pending slot.
+struct InstalledBridge {
+    InstalledBridge() {
         YRUtils::resetBridgeState();
         auto owned = std::make_unique<RecordingDeviceBridge>();
         bridge = owned.get();
         YRUtils::setDeviceBridge(std::move(owned));
     }
-    void TearDown() override {
+    ~InstalledBridge() {
         YRUtils::resetBridgeState();
         YRUtils::setDeviceBridge(nullptr);
     }
-
-    Robot robot;
     RecordingDeviceBridge* bridge = nullptr;
+};
+
+class DeviceBridge : public ::testing::Test {
+protected:
+    Robot robot;
+    InstalledBridge installed;
+    RecordingDeviceBridge* bridge = installed.bridge;
 };
 
 TEST_F(DeviceBridge, EveryOperationSendsItsNumberAndText) {
@@ -81,6 +91,22 @@ TEST_F(DeviceBridge, EveryOperationSendsItsNumberAndText) {
         c.call();
         EXPECT_EQ(bridge->last(), c.sent);
     }
+}
+
+TEST_F(DeviceBridge, AVideoIsAskedForInDevicePixelsAndAnsweredOnTheNextFrame) {
+    eng::View* view = eng::Director::getInstance()->getView();
+    view->setFrameSize(2000, 1536);  // scale 2; the cropped sides do not move the rectangles
+    view->setDesignResolutionSize(1363, 768, eng::ResolutionPolicy::NoBorder);
+    std::vector<std::string> heard;
+    YRUtils::playVideo("video/intro.mp4", [&](int code, const std::string& text) {
+        heard.push_back(std::to_string(code) + " " + text);
+    }, "once", eng::Rect(10, 20, 300, 200), eng::Rect(0, 0, 1363, 768));
+    EXPECT_EQ(bridge->last(), "callback 90 0 video/intro.mp4|once|20,40,600,400|0,0,2726,1536");
+    EXPECT_EQ(YRUtils::getLastActionCallbackType(), 90);
+    YRUtils::onDeviceCallback(1, "done", 90);
+    EXPECT_TRUE(heard.empty()) << "never inside the entry point";
+    robot.frame();
+    EXPECT_EQ(heard, std::vector<std::string>{"1 done"});
 }
 
 TEST_F(DeviceBridge, AtOnceAnswersAreRead) {
@@ -156,6 +182,32 @@ TEST_F(DeviceBridge, DelayExecuteKeysAreNumberedAndBothRun) {
     EXPECT_EQ(runs, 2);
     robot.advance(1.0f);
     EXPECT_EQ(runs, 2) << "each runs once";
+}
+
+// Memory warnings need real textures, so a GL context and a small pack.
+class MemoryWarning : public GLPackTest {
+protected:
+    InstalledBridge installed;
+};
+
+TEST_F(MemoryWarning, Code15FreesOnlyUnheldTexturesWhateverTheAction) {
+    writePicture("img/held.png", 4, 4, eng::Color4B(255, 0, 0, 255));
+    writePicture("img/loose.png", 4, 4, eng::Color4B(0, 0, 255, 255));
+    for (int action : {30, 56, 16, 0}) {
+        SCOPED_TRACE(action);
+        eng::TextureCache* cache = eng::TextureCache::getInstance();
+        eng::RefPtr<eng::Sprite> holder(eng::Sprite::createWithTexture(cache->addImage("img/held.png")));
+        ASSERT_NE(cache->addImage("img/loose.png"), nullptr);
+        int answers = 0;
+        YRUtils::selectPhotoFromDeviceAlbum(1, [&](int, const std::string&) { ++answers; }, "0");
+        robot.frame();  // warnings arrive between frames, once the pool has let go
+        YRUtils::onDeviceCallback(15, "evt,abc", action);
+        robot.frame();
+        EXPECT_EQ(cache->getTextureForKey("img/loose.png"), nullptr) << "nothing held it";
+        EXPECT_EQ(cache->getTextureForKey("img/held.png"), holder->getTexture()) << "a sprite holds it";
+        EXPECT_EQ(answers, 0) << "a memory warning is no answer";
+        EXPECT_TRUE(eng::Director::getInstance()->getRunningScene()) << "and no exit";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Captures of the running scene and of nodes, the last screenshot, and photo files.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -304,6 +306,27 @@ TEST_F(YRUtilsCapture, AlbumFileIsNamedByPrefixAndTimeThenAnnounced) {
         EXPECT_EQ(bridge->calls[0], std::string("retstring 5 ") + (c.prefix ? c.prefix : ""));
         EXPECT_EQ(bridge->calls[1], "void 17 " + path);
         EXPECT_EQ(bridge->calls[2], "void 34 ");
+    }
+}
+
+TEST_F(YRUtilsCapture, AlbumPhotosWithinOneSecondEachKeepTheirOwnFile) {
+    ASSERT_NE(YRUtils::captureScreen(robot.scene(), false), nullptr);
+    bridge->answers[5] = folder() + "/album";
+    std::set<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = YRUtils::saveLastScreenShotToSystemAlbum("p", false, false);
+        ASSERT_FALSE(path.empty());
+        paths.insert(path);
+    }
+    EXPECT_EQ(paths.size(), 3u) << "three photos, three files";
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        eng::RefPtr<eng::Image> saved(eng::Image::createFromFile(path));
+        EXPECT_TRUE(saved);
+        const std::string stem = path.substr(0, path.size() - 4);
+        const size_t under = stem.rfind('_');
+        const std::string plain = under != std::string::npos && under > stem.rfind('/') ? stem.substr(0, under) : stem;
+        EXPECT_TRUE(isAlbumName(plain + ".png", folder() + "/album/p", ".png")) << "the time stays in the name";
     }
 }
 

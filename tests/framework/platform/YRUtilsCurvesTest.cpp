@@ -4,6 +4,8 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/Sequence.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/TransitionFade.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "framework/platform/YRUtils.h"
 #include "support/LogCapture.h"
@@ -81,6 +83,33 @@ TEST_F(BezierAndParticleFiles, ParticlesPlayAtTheParentsCentreUnderTheirFileName
     robot.advance(1.0f);
     EXPECT_EQ(parent->getChildByName("particles/puff.plist"), nullptr) << "auto-removed when finished";
     EXPECT_EQ(YRUtils::playParticle("particles/none.plist", parent, 0, true, true, eng::Vec2(), 1, 0), nullptr);
+}
+
+class SceneChanges : public GLPackTest {};
+
+TEST_F(SceneChanges, ShowSceneReplacesAtOnceOrThroughATransition) {
+    enum class Way { AtOnce, FadeTime, Transition };
+    struct Case { const char* name; Way way; bool transitionFirst; };
+    const Case cases[] = {
+        {"fade time 0: at once", Way::AtOnce, false},
+        {"fade time 0.5: a fade", Way::FadeTime, true},
+        {"a transition given", Way::Transition, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Director* director = eng::Director::getInstance();
+        eng::RefPtr<eng::Scene> next(eng::Scene::create());
+        switch (c.way) {
+            case Way::AtOnce: YRUtils::showScene(next.get(), 0.0f); break;
+            case Way::FadeTime: YRUtils::showScene(next.get(), 0.5f); break;
+            case Way::Transition: YRUtils::showScene(eng::TransitionFade::create(0.5f, next.get())); break;
+        }
+        robot.frame();
+        const bool inTransition = dynamic_cast<eng::TransitionScene*>(director->getRunningScene()) != nullptr;
+        EXPECT_EQ(inTransition, c.transitionFirst);
+        robot.advance(0.7f);
+        EXPECT_EQ(director->getRunningScene(), next.get());
+    }
 }
 
 }  // namespace

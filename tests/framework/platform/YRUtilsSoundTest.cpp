@@ -98,6 +98,39 @@ TEST_F(YRUtilsSound, FadeOutStopsAndReportsDone) {
     EXPECT_EQ(audio->getState(id), eng::AudioState::Invalid);
 }
 
+TEST_F(YRUtilsSound, MusicFadesRespectTheMuteSwitch) {
+    enum class Mute { Never, FromStart, HalfWay };
+    struct Case {
+        const char* name;
+        Mute mute;
+        float from, to;
+        float heardHalfWay, heardAtEnd;
+    };
+    const Case cases[] = {
+        {"audible fade down", Mute::Never, 1.0f, 0.2f, 0.6f, 0.2f},
+        {"muted fade down stays silent", Mute::FromStart, 1.0f, 0.2f, 0.0f, 0.0f},
+        {"muted fade up stays silent", Mute::FromStart, 0.2f, 1.0f, 0.0f, 0.0f},
+        {"muted half way goes silent", Mute::HalfWay, 1.0f, 0.2f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YRUtils::resetSoundState();
+        YRUtils::setIsBGMusicMute(false);
+        const int id = YRUtils::playBackgroundMusic("sound/bgm.mp3", c.from);
+        if (c.mute == Mute::FromStart) YRUtils::setIsBGMusicMute(true);
+        YRUtils::setEffectVolumeFadeTo(id, 1.0f, c.to, 0.0f, false, nullptr);
+        robot.advance(0.5f);
+        if (c.mute == Mute::HalfWay) YRUtils::setIsBGMusicMute(true);
+        robot.advance(0.02f);
+        EXPECT_NEAR(audio->heardVolume(id), c.heardHalfWay, 0.03f);
+        robot.advance(0.6f);
+        EXPECT_NEAR(audio->heardVolume(id), c.heardAtEnd, 0.001f);
+        EXPECT_FLOAT_EQ(YRUtils::getBackgroundMusicVolume(), c.to) << "the faded volume is kept";
+        YRUtils::setIsBGMusicMute(false);
+        EXPECT_NEAR(audio->heardVolume(id), c.to, 0.001f) << "unmuting plays at the faded volume";
+    }
+}
+
 TEST_F(YRUtilsSound, StopAllEffectsSparesTheMusic) {
     YRUtils::addEffect("sound/click.mp3");
     const int music = YRUtils::playBackgroundMusic("sound/bgm.mp3", 1.0f);

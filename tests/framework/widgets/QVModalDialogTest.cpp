@@ -184,6 +184,43 @@ TEST_F(ModalDialogTest, OutsideTapAndBackKeyPressTheContentsBackOrCloseButton) {
     }
 }
 
+TEST_F(ModalDialogTest, ClosingByKeyOrTapRunsTheHandlerOnceWithoutTheButtonsClick) {
+    enum Input { kTapOutside, kBackKey };
+    struct Case {
+        const char* name;
+        bool bouncing;     // a click bounce of the button is still running
+        bool withHandler;  // the tagged button has a click handler
+        int handlerRuns;
+    };
+    const Case cases[] = {
+        {"bounce button", false, true, 1},
+        {"bounce button still bouncing", true, true, 1},
+        {"tagged button without a handler: the dialog closes itself", false, false, 0},
+    };
+    for (Input input : {kTapOutside, kBackKey}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(input == kTapOutside ? "tap outside, " : "back key, ") + c.name);
+            YRLayer* content = makeContent({QVModalDialog::kTagBackButton}, true);
+            auto* button = static_cast<YRButton*>(content->getChildren()[0]->getChildByTag(QVModalDialog::kTagBackButton));
+            button->setClickAniType(YRButton::ClickAniType::Bounce);
+            if (!c.withHandler) button->setOnClick(nullptr);
+            showDialog(content, true);
+            if (c.bouncing) ASSERT_TRUE(button->playClickAniScale());
+            const bool bouncedBefore = button->getActionByTag(YRButton::kTagClickBounce) != nullptr;
+            clicked.clear();
+            robot.waitMilliseconds(1000);
+            if (input == kTapOutside) robot.tap(kOutside);
+            else backKey();
+            EXPECT_EQ(static_cast<int>(clicked.size()), c.handlerRuns);
+            if (!bouncedBefore) EXPECT_EQ(button->getActionByTag(YRButton::kTagClickBounce), nullptr) << "no click bounce";
+            robot.advance(0.8f);
+            EXPECT_EQ(static_cast<int>(clicked.size()), c.handlerRuns) << "once";
+            EXPECT_FALSE(isOnScene()) << "the dialog ended";
+            if (isOnScene()) dialog->removeFromParent();
+        }
+    }
+}
+
 TEST_F(ModalDialogTest, TouchesInsideTheContentStayWithIt) {
     YRLayer* content = makeContent({QVModalDialog::kTagBackButton}, false);
     showDialog(content, false);

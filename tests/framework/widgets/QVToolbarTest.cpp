@@ -202,6 +202,27 @@ TEST_F(ToolbarTest, KeyPressesCloseTogetherCountOnceAcrossToolbars) {
     }
 }
 
+TEST_F(ToolbarTest, TheFrontMostReceiverTakesTheBackKeyAlone) {
+    struct Case { const char* name; bool frontVisible; const char* acts; };
+    const Case cases[] = {
+        {"the front one acts, the one behind does not", true, "front"},
+        {"a hidden front one lets the one behind act", false, "behind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string acted;
+        QVToolbar* behind = QVToolbar::createBackKey([&acted] { acted += "behind"; });
+        QVToolbar* front = QVToolbar::createBackKey([&acted] { acted += "front"; });
+        robot.scene()->addChild(behind, 1);
+        robot.scene()->addChild(front, 5);
+        front->setVisible(c.frontVisible);
+        keyAfterPause(eng::KeyCode::Back);
+        EXPECT_EQ(acted, c.acts);
+        behind->removeFromParent();
+        front->removeFromParent();
+    }
+}
+
 TEST_F(ToolbarTest, MenuKeyRequestsTheExitOncePerRepeatWindow) {
     QVToolbar* toolbar = makeToolbar();
     keyAfterPause(eng::KeyCode::Menu);

@@ -285,14 +285,17 @@ TEST_F(ScrollLayers, InsertAndRemoveMakeRoomKeepTagsAndRecountPages) {
         float newAt;    // axis position of the new item's slot start (its anchor sits there with spacing)
         float nextAt;   // where the item after it ends up
         float window;   // four items just fill it
+        float firstAfterRemovals;  // the leading item once the first two are taken out
     };
     // Four items of 100 fill one window. Positions are of the slot's
     // left edge (horizontal) or top edge (vertical), from the window's leading edge.
     const Case cases[] = {
-        {"no spacing, in the middle", 0, 2, 200, 300, 400},
-        {"no spacing, at the front", 0, 0, 0, 100, 400},
-        {"spacing 20, in the middle", 20, 2, 240, 360, 480},
-        {"past the end is clamped to the end", 20, 99, 480, NAN, 480},
+        // Inserting and removing move the others by the slot alone, so the
+        // spacing gaps stay where they were.
+        {"no spacing, in the middle", 0, 2, 200, 300, 400, 0},
+        {"no spacing, at the front", 0, 0, 0, 100, 400, 0},
+        {"spacing 20, in the middle", 20, 2, 200, 340, 480, 0},
+        {"past the end is clamped to the end", 20, 99, 400, NAN, 480, 40},
     };
     for (const Axis& axis : kAxes) {
         for (const Case& c : cases) {
@@ -337,8 +340,86 @@ TEST_F(ScrollLayers, InsertAndRemoveMakeRoomKeepTagsAndRecountPages) {
             EXPECT_EQ(layer->getItemCount(), 3);
             EXPECT_FLOAT_EQ(layer->getPageCount(), 1.0f);
             for (int i = 0; i < 3; ++i) EXPECT_EQ(layer->getItem(i)->getNode()->getTag(), i) << "item " << i;
-            EXPECT_NEAR(leadingEdge(layer->getItem(0)->getNode()), 0.0f, 0.01f);
+            EXPECT_NEAR(leadingEdge(layer->getItem(0)->getNode()), c.firstAfterRemovals, 0.01f);
             layer->removeFromParent();
+        }
+    }
+}
+
+// Items of 60, 80 and 100 in the window's leading edge (x 100, or top y 500);
+// the new slot is 50 long and holds a node 40 long.
+TEST_F(ScrollLayers, InsertStandsInTheSlotAndRemoveClosesItsLength) {
+    const float kLengths[] = {60, 80, 100};
+    auto makeLengthsList = [&](bool h, float spacing) {
+        YRScrollLayer* layer = h ? static_cast<YRScrollLayer*>(YRHScrollLayer::create())
+                                 : static_cast<YRScrollLayer*>(YRVScrollLayer::create());
+        YRScrollItem::List items;
+        for (float length : kLengths) {
+            TouchNode* node = makeItemNode(h, length);
+            items.emplace_back(h ? YRScrollItem::create(node, length, 100) : YRScrollItem::create(node, 100, length));
+        }
+        const eng::Rect window = h ? eng::Rect(100, 300, 400, 100) : eng::Rect(300, 100, 100, 400);
+        EXPECT_TRUE(layer->initWithItems(items, window, nullptr, false, 255, eng::Color3B::White, false, false, true,
+                                         spacing, 0.0f));
+        robot.scene()->addChild(layer);
+        return layer;
+    };
+    auto axisOf = [](bool h, eng::Node* n) { return h ? n->getPositionX() : n->getPositionY(); };
+    // Vertical lists mirror the horizontal numbers about 300 (100 + 500 - y).
+    auto mirrored = [](bool h, float x) { return h ? x : 600.0f - x; };
+
+    struct InsertCase { const char* name; int index; float standsAtH; };
+    const InsertCase inserts[] = {
+        {"first: the origin plus half the node", 0, 100 + 20},
+        {"middle: the middle of the slot", 1, 100 + 60 + 25},
+        {"last: the slot's far end minus half the node", 3, 100 + 240 + 50 - 20},
+    };
+    struct RemoveCase { const char* name; int index; float removedLength; };
+    const RemoveCase removals[] = {
+        {"first", 0, 60}, {"middle", 1, 80}, {"last", 2, 100},
+    };
+    for (const Axis& axis : kAxes) {
+        const bool h = axis.horizontal;
+        for (float spacing : {0.0f, 20.0f}) {
+            for (const InsertCase& c : inserts) {
+                SCOPED_TRACE(std::string(axis.name) + ", spacing " + std::to_string(int(spacing)) + ", insert " +
+                             c.name);
+                YRScrollLayer* layer = makeLengthsList(h, spacing);
+                std::vector<float> before;
+                for (const auto& item : layer->getItems()) before.push_back(axisOf(h, item->getNode()));
+                TouchNode* node = h ? TouchNode::create(eng::Size(40, 100), eng::Vec2(7, 350))
+                                    : TouchNode::create(eng::Size(100, 40), eng::Vec2(350, 7));
+                YRScrollItem* item = h ? YRScrollItem::create(node, 50, 100) : YRScrollItem::create(node, 100, 50);
+                const eng::Vec2 stands = layer->insertItem(c.index, item, 0.2f, nullptr, 0.0f);
+                EXPECT_FLOAT_EQ(h ? stands.x : stands.y, mirrored(h, c.standsAtH));
+                EXPECT_FLOAT_EQ(h ? stands.y : stands.x, 350.0f) << "across the axis the node's own coordinate";
+                robot.advance(0.3f);
+                EXPECT_FLOAT_EQ(axisOf(h, node), mirrored(h, c.standsAtH));
+                for (int i = 0; i < 3; ++i) {
+                    const float moved = i >= c.index ? (h ? 50.0f : -50.0f) : 0.0f;
+                    const int now = i >= c.index ? i + 1 : i;
+                    EXPECT_FLOAT_EQ(axisOf(h, layer->getItem(now)->getNode()), before[i] + moved) << "item " << i;
+                }
+                layer->removeFromParent();
+            }
+            for (const RemoveCase& c : removals) {
+                SCOPED_TRACE(std::string(axis.name) + ", spacing " + std::to_string(int(spacing)) + ", remove " +
+                             c.name);
+                YRScrollLayer* layer = makeLengthsList(h, spacing);
+                std::vector<float> before;
+                for (const auto& item : layer->getItems()) before.push_back(axisOf(h, item->getNode()));
+                layer->removeItem(c.index, 0.2f, true, nullptr);
+                robot.advance(0.3f);
+                ASSERT_EQ(layer->getItemCount(), 2);
+                for (int i = 0, now = 0; i < 3; ++i) {
+                    if (i == c.index) continue;
+                    const float moved = i > c.index ? (h ? -c.removedLength : c.removedLength) : 0.0f;
+                    EXPECT_FLOAT_EQ(axisOf(h, layer->getItem(now)->getNode()), before[i] + moved) << "item " << i;
+                    EXPECT_EQ(layer->getItem(now)->getNode()->getTag(), now);
+                    ++now;
+                }
+                layer->removeFromParent();
+            }
         }
     }
 }

@@ -101,6 +101,8 @@ TEST_F(PictureWidgets, TrackBarHighlightsOneDot) {
         {"moving on shows the old dot again", {{'c', 3}, {'s', 0}, {'s', 2}}, 2, 2, true},
         {"new files rebuild: index kept, every dot shown", {{'c', 3}, {'s', 2}, {'f', 0}}, 2, -1, false},
         {"zero count is ignored", {{'c', 3}, {'s', 2}, {'c', 0}}, 2, 2, true},
+        {"shrunk to one page: nothing past the end", {{'c', 5}, {'s', 4}, {'c', 1}}, -1, -1, false},
+        {"shrunk past the selection: the second dot", {{'c', 5}, {'s', 4}, {'c', 3}}, 1, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

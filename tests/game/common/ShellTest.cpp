@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 #include "framework/platform/YRUtils.h"
+#include "support/LogCapture.h"
 #include "support/Robot.h"
 
 using testing_support::Robot;
@@ -81,9 +82,10 @@ TEST_F(Shell, SlowHomepageBuildReplacesTheSplashAtOnce) {
 TEST_F(Shell, OneSceneChangeAtATime) {
     EXPECT_NE(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr);
     EXPECT_EQ(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr) << "dropped while loading";
-    EXPECT_TRUE(robot.waitUntil([&] { return homepageRuns() && !Loading::s_isLoading; }, 1.0f));
+    // Cover 1 s, the loading picture at least 1 s, reveal 1 s.
+    EXPECT_TRUE(robot.waitUntil([&] { return homepageRuns() && !Loading::s_isLoading; }, 3.6f));
     EXPECT_NE(Loading::gotoScene(GameNumber::Homepage, nullptr), nullptr) << "free again afterwards";
-    robot.advance(0.2f);
+    robot.advance(3.6f);
 }
 
 TEST_F(Shell, RatingCheckOnlyAfterALongAbsence) {
@@ -95,7 +97,9 @@ TEST_F(Shell, RatingCheckOnlyAfterALongAbsence) {
         AppDelegate app;
         app.applicationDidEnterBackground();
         robot.clock().advanceMilliseconds(c.awayMs);
+        testing_support::LogCapture log;
         app.applicationWillEnterForeground();
+        EXPECT_EQ(log.count("applicationWillEnterForeground: session resume less than: 30000"), c.checks ? 0u : 1u);
         robot.advance(2.1f);
         const bool checked = std::any_of(bridge->calls.begin(), bridge->calls.end(),
                                          [](const std::string& call) { return call.rfind("void 22 ", 0) == 0; });
