@@ -29,9 +29,9 @@ echo "== sanitizer build and test"
 # No benchmarks here: their timings mean nothing under the sanitizers.
 bash "$root/scripts/build.sh" "$root/build-asan" -DPELMORA_SANITIZE=ON -DPELMORA_BUILD_BENCH=OFF
 export UBSAN_OPTIONS=print_stacktrace=1
-# Leaks are checked in the engine core. Elsewhere the Mesa driver, the JVM and
-# the font libraries keep a few allocations until the process ends.
-# The fuzz runs (label fuzz) build with their own sanitizers in every build
-# folder; running them a second time here would add minutes, not checks.
+# Leaks are checked in the engine core. Elsewhere (every other label, and
+# tests without one) the Mesa driver, the JVM and the font libraries keep a
+# few allocations until the process ends. The fuzz runs (label fuzz) carry
+# their own sanitizers in every build folder: a second run adds time, not checks.
 ASAN_OPTIONS=detect_leaks=1 run_tests "$root/build-asan" -L core
 ASAN_OPTIONS=detect_leaks=0 run_tests "$root/build-asan" -LE 'core|fuzz'
