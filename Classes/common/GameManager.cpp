@@ -116,9 +116,28 @@ void GameManager::setGameBeginStatus(bool forward, int heading, eng::Vec2 positi
     roadPoint_ = roadPoint;
 }
 
+namespace {
+GameManager::ProgressObserver& progressObserver() {
+    static GameManager::ProgressObserver observer;
+    return observer;
+}
+
+void tellProgress(const GameManager::ProgressEvent& event) {
+    if (progressObserver()) progressObserver()(event);
+}
+}  // namespace
+
+void GameManager::setProgressObserver(ProgressObserver observer) { progressObserver() = std::move(observer); }
+
 void GameManager::setGameFinishStatus(GameNumber number, bool finished) {
     lastGameIndex_ = Common::gameNumberToIndex(number);
     lastGameFinished_ = finished;
+    if (finished) {
+        ProgressEvent event;
+        event.kind = ProgressEvent::Kind::GameFinished;
+        event.game = number;
+        tellProgress(event);
+    }
 }
 
 // ---- car and hairpin ----
@@ -176,7 +195,13 @@ bool GameManager::getJigsawStatus(int picture, int piece) {
 }
 
 void GameManager::setJigsawStatus(int picture, int piece) {
-    if (isPieceInRange(picture, piece, __func__)) writePieceBit(false, picture, piece);
+    if (!isPieceInRange(picture, piece, __func__)) return;
+    writePieceBit(false, picture, piece);
+    ProgressEvent event;
+    event.kind = ProgressEvent::Kind::PieceWon;
+    event.picture = picture;
+    event.piece = piece;
+    tellProgress(event);
 }
 
 bool GameManager::getJigsawPlacedStatus(int picture, int piece) {
@@ -184,7 +209,13 @@ bool GameManager::getJigsawPlacedStatus(int picture, int piece) {
 }
 
 void GameManager::setJigsawPlacedStatus(int picture, int piece) {
-    if (isPieceInRange(picture, piece, __func__)) writePieceBit(true, picture, piece);
+    if (!isPieceInRange(picture, piece, __func__)) return;
+    writePieceBit(true, picture, piece);
+    ProgressEvent event;
+    event.kind = ProgressEvent::Kind::PiecePlaced;
+    event.picture = picture;
+    event.piece = piece;
+    tellProgress(event);
 }
 
 void GameManager::clearJigsawPlacedStatus(int picture) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,6 +16,18 @@
 // "Jigsaw_Placed_..." keys mark the pieces put on the board the same way.
 class GameManager {
 public:
+    // What the player has just achieved, told as it is recorded (the autoplay
+    // bot writes its trace from these; nothing in the game depends on them).
+    struct ProgressEvent {
+        enum class Kind { GameFinished, PieceWon, PiecePlaced };
+        Kind kind = Kind::GameFinished;
+        GameNumber game = GameNumber::Baggage;  // GameFinished
+        int picture = 0;                        // the piece kinds
+        int piece = 0;
+    };
+    using ProgressObserver = std::function<void(const ProgressEvent&)>;
+    static void setProgressObserver(ProgressObserver observer);
+
     static GameManager* getInstance();
     static void destoryInstance();
 

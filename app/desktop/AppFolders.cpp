@@ -68,7 +68,8 @@ bool applyFolders(const AppOptions& options, std::string* error) {
         files->setWritablePath(options.writableDir);
     }
     // Picture paths are the user's, relative to the current folder.
-    if (!options.shotTimes.empty() && !makeFolder("picture", options.outDir, error)) return false;
+    const bool writesToOutDir = !options.shotTimes.empty() || options.autoplay;
+    if (writesToOutDir && !makeFolder("picture", options.outDir, error)) return false;
     if (!options.screenshotFile.empty()) {
         const fs::path parent = fs::path(options.screenshotFile).parent_path();
         if (!parent.empty() && !makeFolder("picture", parent.string(), error)) return false;

@@ -58,6 +58,7 @@ const char* appUsage() {
            "  --record FILE         write every touch and key of the session to FILE\n"
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
+           "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
            "  --verbose             print debug lines too\n"
            "  --help                this text\n"
            "example: pelmora --headless --seconds 8 --shots 1,4.5 --out shots\n";
@@ -126,6 +127,8 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
                 return false;
             }
+        } else if (arg == "--autoplay") {
+            options->autoplay = true;
         } else if (arg == "--goto") {
             if (!value(&text)) return false;
             const size_t at = text.find('@');
@@ -161,6 +164,10 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options->autoplay && !options->replayFile.empty()) {
+        *error = "--autoplay and --replay both want to touch the game; pick one";
+        return false;
     }
     if (!options->recordFile.empty() && options->recordFile == options->replayFile) {
         *error = "--record and --replay name the same file";

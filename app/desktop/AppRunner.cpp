@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "engine/scene/View.h"
 #include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
+#include "app/autoplay/Autoplay.h"
 
 namespace app {
 namespace {
@@ -108,7 +111,7 @@ bool setUpScrambling(const AppOptions& options) {
 
 
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
-                const AppHooks& hooks, SessionTape& tape) {
+                const AppHooks& hooks, SessionTape& tape, bot::Autoplay* autoplay) {
     eng::Director* director = eng::Director::getInstance();
     auto setActive = [&](bool active) {
         if (hooks.onActiveChanged) {
@@ -122,11 +125,14 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     bool inBackground = false;
     int frames = framesToRun(options, shots);
     if (tape.isReplaying()) frames = std::max(frames, tape.replay()->endFrame + 1);
+    if (autoplay && frames < 0) frames = INT_MAX;  // until the bot is done
     if (frames < 0) frames = 1;
     bool ok = true;
     double now = 0.0;  // game seconds at the end of the frame
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
+        if (autoplay && autoplay->isOver()) break;
         tape.beginFrame(frame);
+        if (autoplay) autoplay->beforeStep(now);
         const double step = tape.stepFor(frame, kStepSeconds);
         clock.advanceSeconds(step);
         now += step;
@@ -140,6 +146,7 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
         }
         director->step(float(step));
         tape.endFrame(frame, step);
+        if (autoplay) autoplay->afterStep(now);
         ok = shots.takeDue(now, context) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(context, options.screenshotFile) && ok;
@@ -196,6 +203,7 @@ std::optional<long> seedFor(const AppOptions& options, const SessionRecording* r
         return replay->seed;
     }
     if (options.hasSeed) return options.seed;
+    if (options.autoplay) return 1;  // a bot run is the same run every time unless asked otherwise
     if (!options.recordFile.empty()) return long(std::time(nullptr));
     return std::nullopt;
 }
@@ -252,6 +260,33 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     if (!options.recordFile.empty()) tape.startRecording(*seed, context->getWidth(), context->getHeight());
     if (replay) tape.startReplay(std::move(*replay));
 
+    std::unique_ptr<bot::Autoplay> autoplay;
+    if (options.autoplay) {
+        if (window) {
+            eng::logError(kTag, "--autoplay runs headless only; add --headless");
+            eng::shutDownRendering();
+            return 2;
+        }
+        bot::AutoplayOptions botOptions;
+        botOptions.seed = seed.value_or(0);
+        botOptions.seconds = options.seconds;
+        botOptions.outDir = options.outDir;
+        eng::GLContext* screen = context.get();
+        autoplay = std::make_unique<bot::Autoplay>(
+            botOptions, *view, [screen](const std::string& path) { return ShotList::saveScreen(*screen, path); });
+        if (!autoplay->start()) {
+            eng::shutDownRendering();
+            return 1;
+        }
+        bot::Autoplay* watcher = autoplay.get();
+        tape.setClaimListener([watcher](const std::string& claimer) { watcher->onClaim(claimer); });
+        // An error line from the game fails the run; the line is still printed.
+        eng::setLogSink([watcher](eng::LogLevel level, const std::string& tag, const std::string& line) {
+            std::fprintf(stderr, "[%s] %s: %s\n", eng::logLevelName(level), tag.c_str(), line.c_str());
+            if (level == eng::LogLevel::Error && tag != "autoplay") watcher->noteError(tag + ": " + line);
+        });
+    }
+
     const FirstSceneFactory& factory = options.showcase ? hooks.showcaseScene : hooks.firstScene;
     eng::Scene* scene = factory ? factory() : nullptr;
     if (!scene) {
@@ -265,7 +300,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
 
     ShotList shots(options);
     int result = window ? runWindow(options, *window, shots, hooks, tape)
-                        : runHeadless(options, *context, shots, clock, hooks, tape);
+                        : runHeadless(options, *context, shots, clock, hooks, tape, autoplay.get());
     if (result == 0 && !shots.allTaken()) eng::logWarn(kTag, "the run ended before every shot was taken");
     if (!options.recordFile.empty()) {
         std::string error;
@@ -277,6 +312,12 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         }
     }
     if (!tape.divergence().empty()) result = 1;
+    if (autoplay) {
+        if (!autoplay->isOver()) autoplay->interrupt("the game ended before the bot was done");
+        eng::setLogSink(nullptr);
+        if (autoplay->exitStatus() != 0) result = 1;
+        autoplay.reset();
+    }
     launchScreen.drop();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;

@@ -53,6 +53,7 @@ void SessionTape::onClaim(const std::string& name) {
         recording_->entries.back().frame == frame_)
         recording_->entries.back().claims.push_back(name);
     if (pendingBegin_) observedClaims_.push_back(name);
+    if (claimListener_) claimListener_(name);
 }
 
 void SessionTape::beginFrame(int frame) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     // The first frame where a replayed touch went to another node, or "".
     const std::string& divergence() const { return divergence_; }
     bool saveRecording(const std::string& path, std::string* error);
+    // Also told who took each touch at its start (the autoplay bot checks its own).
+    void setClaimListener(std::function<void(const std::string& claimer)> listener) {
+        claimListener_ = std::move(listener);
+    }
 
 private:
     void onClaim(const std::string& name);
@@ -48,6 +53,7 @@ private:
     const SessionRecording::Entry* pendingBegin_ = nullptr;
     std::vector<std::string> observedClaims_;
     std::string divergence_;
+    std::function<void(const std::string&)> claimListener_;
 };
 
 }  // namespace app

@@ -52,6 +52,69 @@ Mat4 Mat4::rotationZ(float radians) {
     return r;
 }
 
+Mat4 Mat4::rotationX(float radians) {
+    Mat4 r;
+    const float c = std::cos(radians), s = std::sin(radians);
+    r.m[5] = c;
+    r.m[6] = s;
+    r.m[9] = -s;
+    r.m[10] = c;
+    return r;
+}
+
+Mat4 Mat4::rotationY(float radians) {
+    Mat4 r;
+    const float c = std::cos(radians), s = std::sin(radians);
+    r.m[0] = c;
+    r.m[2] = -s;
+    r.m[8] = s;
+    r.m[10] = c;
+    return r;
+}
+
+Mat4 Mat4::perspective(float fieldOfViewDegrees, float aspect, float near, float far) {
+    const float f = 1.0f / std::tan(fieldOfViewDegrees * 3.14159265358979f / 360.0f);
+    Mat4 p;
+    p.m[0] = f / aspect;
+    p.m[5] = f;
+    p.m[10] = (far + near) / (near - far);
+    p.m[11] = -1.0f;
+    p.m[14] = 2.0f * far * near / (near - far);
+    p.m[15] = 0.0f;
+    return p;
+}
+
+Mat4 Mat4::lookAt(const Vec3& eye, const Vec3& target, const Vec3& up) {
+    const Vec3 forward = (target - eye).normalized();
+    const Vec3 side = forward.cross(up).normalized();
+    const Vec3 trueUp = side.cross(forward);
+    Mat4 v;
+    v.m[0] = side.x;
+    v.m[4] = side.y;
+    v.m[8] = side.z;
+    v.m[1] = trueUp.x;
+    v.m[5] = trueUp.y;
+    v.m[9] = trueUp.z;
+    v.m[2] = -forward.x;
+    v.m[6] = -forward.y;
+    v.m[10] = -forward.z;
+    v.m[12] = -side.dot(eye);
+    v.m[13] = -trueUp.dot(eye);
+    v.m[14] = forward.dot(eye);
+    return v;
+}
+
+Vec3 Mat4::transformPoint(const Vec3& p) const {
+    Vec3 r = p;
+    transformPoint(&r.x, &r.y, &r.z);
+    return r;
+}
+
+Vec3 Mat4::transformVector(const Vec3& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
 Mat4 Mat4::orthographic(float l, float r, float b, float t, float n, float f) {
     Mat4 o;
     o.m[0] = 2.0f / (r - l);

@@ -9,6 +9,7 @@
 #include "engine/nodes/BitmapFont.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
+#include "engine/nodes/DrawNode3D.h"
 #include "engine/nodes/FontCache.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
@@ -18,6 +19,7 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Sprite3D.h"
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
@@ -27,6 +29,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/data/Model3D.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -156,6 +159,39 @@ bool registerPaintedFont() {
     data.glyphs[32] = space;
     BitmapFont::registerFont(kBitmapFontName, std::move(data), {{0, textureOf(page)}});
     return true;
+}
+
+// Four opaque colour panels with a light rim, one per quarter: the toy cube's faces.
+Texture2D* faceTexture() {
+    Image* image = Image::create(128, 128);
+    const Color4B colors[4] = {{250, 110, 90, 255}, {80, 170, 250, 255}, {120, 210, 90, 255}, {250, 200, 60, 255}};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int cx = x % 64, cy = y % 64;
+            const bool rim = cx < 5 || cy < 5 || cx > 58 || cy > 58;
+            image->setPixel(x, y, rim ? Color4B(250, 245, 230, 255) : colors[(y / 64) * 2 + x / 64]);
+        }
+    return textureOf(image);
+}
+
+// A cube of side `size` round the origin, each face showing one quarter of the face texture.
+Model3D* toyCube(float size) {
+    const float h = size * 0.5f;
+    // Each face: four corners counter-clockwise seen from outside.
+    const Vec3 faces[6][4] = {
+        {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},      {{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}},
+        {{h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}},      {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}},
+        {{-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}},      {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
+    };
+    std::vector<ModelVertex> vertices;
+    for (int f = 0; f < 6; ++f) {
+        const float u0 = (f % 2) * 0.5f, v0 = ((f / 2) % 2) * 0.5f;
+        const float uv[4][2] = {{u0, v0 + 0.5f}, {u0 + 0.5f, v0 + 0.5f}, {u0 + 0.5f, v0}, {u0, v0}};
+        for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({faces[f][i], uv[i][0], uv[i][1]});
+    }
+    Model3D* model = Model3D::create();
+    model->addMesh("cube", std::move(vertices));
+    return model;
 }
 
 Label* caption(const std::string& text, Vec2 at) {
@@ -396,7 +432,65 @@ bool ShowcaseScene::init() {
     grayed->setPosition(cellCentre(3, 2) + Vec2(60, 10));
     addChild(grayed);
     addCaption(3, 2, "gray program");
+
+    // The 2D grid shrinks to leave a column on the right for the 3D nodes.
+    constexpr float kGridScale = 0.8f;
+    Node* grid = Node::create();
+    grid->setScale(kGridScale);
+    grid->setPosition(Vec2(0, win.height * (1.0f - kGridScale) * 0.5f));
+    const std::vector<Node*> cells(getChildren().begin() + 1, getChildren().end());  // all but the background
+    for (Node* cell : cells) {
+        RefPtr<Node> hold(cell);
+        removeChild(cell, false);
+        grid->addChild(cell, cell->getLocalZOrder());
+    }
+    addChild(grid);
+    addThreeDColumn(Rect(win.width * kGridScale, 0, win.width * (1.0f - kGridScale), win.height));
     return true;
+}
+
+void ShowcaseScene::addThreeDColumn(const Rect& column) {
+    auto addCaption3D = [this](const std::string& text, Vec2 at) {
+        Label* label = caption(text, at);
+        label->setScale(0.8f);  // as the grid's captions
+        addChild(label, 10);
+    };
+    const Vec2 top(column.getMidX(), column.getMaxY() - column.size.height * 0.28f);
+    const Vec2 bottom(column.getMidX(), column.getMinY() + column.size.height * 0.3f);
+
+    // A textured cube turning through the scene's default camera, its box as a wire cube.
+    Sprite3D* cube = Sprite3D::createWithModel(toyCube(80), faceTexture());
+    cube->setPosition(top);
+    DrawNode3D* box = DrawNode3D::create();
+    Vec3 corners[8];
+    AABB bounds = cube->getAABB();
+    bounds.min = bounds.min - Vec3(6, 6, 6);
+    bounds.max = bounds.max + Vec3(6, 6, 6);
+    bounds.getCorners(corners);
+    box->drawCube(corners, Color4F(0, 1, 0, 1));
+    cube->addChild(box);
+    addChild(cube);
+    float turned = 0.0f;
+    cube->schedule(
+        [cube, turned](float dt) mutable {
+            turned += dt;
+            cube->setRotation3D(Vec3(30.0f + 10.0f * std::sin(turned), 40.0f + turned * 40.0f, 0));
+        },
+        "turn");
+    addCaption3D("3D model, depth tested", top + Vec2(0, -115));
+
+    // Lines in depth: three axes and a tilted wire box.
+    DrawNode3D* lines = DrawNode3D::create();
+    lines->setPosition(bottom);
+    lines->drawLine(Vec3(0, 0, 0), Vec3(90, 0, 0), Color4F(1, 0.3f, 0.3f, 1));
+    lines->drawLine(Vec3(0, 0, 0), Vec3(0, 90, 0), Color4F(0.3f, 1, 0.3f, 1));
+    lines->drawLine(Vec3(0, 0, 0), Vec3(0, 0, 90), Color4F(0.4f, 0.6f, 1, 1));
+    AABB(Vec3(-60, -40, -50), Vec3(60, 40, 50)).getCorners(corners);
+    const Mat4 tilt = Mat4::rotationY(0.6f) * Mat4::rotationX(0.4f);
+    for (Vec3& corner : corners) corner = tilt.transformPoint(corner);
+    lines->drawCube(corners, Color4F(1, 1, 1, 0.9f));
+    addChild(lines);
+    addCaption3D("3D lines: axes, wire box", bottom + Vec2(0, -115));
 }
 
 }  // namespace eng

@@ -6,8 +6,9 @@ namespace eng {
 // Every kind of drawable node on one screen, for eyes and screenshots:
 // sheet sprites, both kinds of label, clipping, particles, a render target
 // painted with brush stamps, gradients, nine-slice panels, progress timers,
-// shapes, a sprite batch and a parallax strip. Its pictures are made in code,
-// so it needs nothing from the resource pack.
+// shapes, a sprite batch and a parallax strip; a turning textured 3D model
+// with its wire box and 3D lines in a column of their own. Its pictures are
+// made in code, so it needs nothing from the resource pack.
 class ShowcaseScene : public Scene {
 public:
     static ShowcaseScene* create();
@@ -15,6 +16,7 @@ public:
 
 protected:
     ShowcaseScene() = default;
+    void addThreeDColumn(const Rect& column);
     friend struct Creator;
 };
 

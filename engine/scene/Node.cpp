@@ -569,6 +569,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         shifted.ty += visitOffset_.y;
         modelView = parentTransform * Mat4::fromAffine(shifted);
     }
+    if (hasAdditionalTransform_) modelView = modelView * additionalTransform_;
     uint32_t flags = parentFlags;
     if (!(modelView == modelView_)) {
         modelView_ = modelView;
@@ -608,6 +609,11 @@ void Node::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t paren
         }
     }
     if (!drewSelf) draw(renderer, modelView_, flags);
+}
+
+void Node::setAdditionalTransform(const Mat4* transform) {
+    hasAdditionalTransform_ = transform != nullptr;
+    additionalTransform_ = transform ? *transform : Mat4();
 }
 
 void Node::draw(Renderer& /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}

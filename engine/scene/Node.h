@@ -204,6 +204,12 @@ public:
     const Vec2& getVisitOffset() const { return visitOffset_; }
     // The world transform as of the last visit (what draw received).
     const Mat4& getModelViewTransform() const { return modelView_; }
+    // A transform applied after the node's own while visiting, for what a 2D
+    // transform cannot say (3D nodes turn about x and y and scale in depth
+    // with it); children see it too. Null switches it off.
+    void setAdditionalTransform(const Mat4* transform);
+    bool hasAdditionalTransform() const { return hasAdditionalTransform_; }
+    const Mat4& getAdditionalTransform() const { return additionalTransform_; }
 
     // ---- engine services ----
     Scheduler* getScheduler() const;
@@ -257,6 +263,8 @@ protected:
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;
     Mat4 modelView_;  // world transform as of the last visit
+    Mat4 additionalTransform_;
+    bool hasAdditionalTransform_ = false;
 
     int tag_ = kInvalidTag;
     std::string name_;

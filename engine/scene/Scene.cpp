@@ -28,6 +28,7 @@ bool Scene::init() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::AnchorMiddle);
     setContentSize(Director::getInstance()->getWinSize());
+    defaultCamera_ = Camera::createDefault(getContentSize());
     return true;
 }
 

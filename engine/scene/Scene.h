@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -12,8 +14,16 @@ public:
     // Transitions hold two scenes and finish by handing over to the incoming one.
     virtual bool isTransition() const { return false; }
 
+    // What 3D nodes without a camera of their own look through; made with
+    // the scene (Camera::createDefault over the design size). Null: none.
+    Camera* getDefaultCamera() const { return defaultCamera_.get(); }
+    void setDefaultCamera(Camera* camera) { defaultCamera_ = camera; }
+
 protected:
     Scene() = default;
+
+private:
+    RefPtr<Camera> defaultCamera_;
 };
 
 // A scene that shows `outgoing` turning into `incoming` over `duration`

@@ -4,6 +4,7 @@
 #include "engine/data/JsonRead.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/TMXTiledMap.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/LayoutKinds.h"
@@ -117,9 +118,7 @@ YRLayerJson* YRLayerJson::getSubLayerJson(const std::string& name) const {
     return dynamic_cast<YRLayerJson*>(getSubNode(name));
 }
 eng::TMXTiledMap* YRLayerJson::getSubTMXTiledMap(const std::string& name) const {
-    eng::logWarn("YRUtils", "%s: %s %s", "getSubTMXTiledMap", "no tiled maps in this build; null for",
-                 name.c_str());
-    return nullptr;
+    return dynamic_cast<eng::TMXTiledMap*>(getSubNode(name));
 }
 
 void YRLayerJson::addSubNode(const std::string& name, eng::Node* node) { subNodes_.push_back({name, node}); }

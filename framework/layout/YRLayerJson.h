@@ -12,7 +12,7 @@
 namespace eng {
 class Label;
 class ParticleSystem;
-class TMXTiledMap;  // tiled maps are not built yet
+class TMXTiledMap;
 }  // namespace eng
 class YRButton;
 class YRSkeletonAnimation;
@@ -50,7 +50,6 @@ public:
     YRScrollLayer* getSubScrollLayer(const std::string& name) const;
     eng::ParticleSystem* getSubParticle(const std::string& name) const;
     YRLayerJson* getSubLayerJson(const std::string& name) const;
-    // Null, with a log line, until the engine has tiled maps.
     eng::TMXTiledMap* getSubTMXTiledMap(const std::string& name) const;
 
     void addSubNode(const std::string& name, eng::Node* node);

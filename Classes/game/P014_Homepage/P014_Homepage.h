@@ -1,22 +1,55 @@
 #pragma once
-#include "engine/base/Create.h"
-#include "engine/nodes/Layer.h"
+#include "Classes/common/PBase.h"
 
-namespace eng {
-class Scene;
-}
+class QVToolbar;
+class TipDialog;
 
-// The home page. Until its layout and opening show arrive this is a plain
-// seaside backdrop registered for scene 14, so the splash has somewhere to go.
-class P014_Homepage : public eng::Layer {
+// The title scene: the landscape zooms out, the title drops in, the car drives
+// in, the family appears one by one, then play and the toolbar slide in.
+// Nothing can be tapped before the show ends. Play goes to the map; reset
+// erases progress after a yes/no question.
+class P014_Homepage : public PBase {
 public:
-    static eng::Scene* createScene(void* param);
-    bool init() override;
+    static constexpr int kTagResetButton = 4401;
+    static constexpr int kTagHairpin = 4001;
+    static constexpr int kTagForParents = 131;
+    static constexpr int kTagInfoButton = 126;
+    static constexpr float kSlideDistance = 100.0f;  // controls wait this far outside the screen
 
-    static constexpr int kMainLayerTag = 4004;
+    static eng::Scene* createScene(void* param) { return createSceneWith<P014_Homepage>(param); }
+
+    bool init() override;
+    GameNumber getGameNumber() override { return GameNumber::Homepage; }
+    void initSceneJson(const char* file) override;
+    void onEnterTransitionDidFinish() override;
+
+    void initToolbar();
+    void initCharacterAnimations();
+    void initCharacter(const char* name);
+
+    // The steps of the opening.
+    void showCharacter(const char* name);
+    void dropTitle();
+    void moveInCar();
+    void showTree();
+    void initCloudMovement();
+    void showPlayButton();
+
+    void onPlayButtonClick(eng::Node* button, YRTouchEvent* event);
+    void onResetButtonClick(eng::Node* button, YRTouchEvent* event);
+    void onResetDialogYesClick(TipDialog* dialog);
+    void onResetDialogNoClick(TipDialog* dialog);
+    void onToolbarClick(eng::Node* button, YRTouchEvent* event);
+
+    QVToolbar* getToolbar() const { return toolbar; }
 
 private:
     P014_Homepage() = default;
-    friend struct eng::Creator;
-    void* sceneParam_ = nullptr;
+    friend class PBase;
+
+    void playOpening();
+    void enableResetButton();
+
+    QVToolbar* toolbar = nullptr;            // a child of this layer
+    eng::WeakRef<eng::Node> resetDialog_;   // the question while it is open
 };

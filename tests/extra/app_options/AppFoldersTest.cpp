@@ -77,6 +77,12 @@ TEST_F(AppFolders, MissingWritableAndPictureFoldersAreMade) {
     }
     EXPECT_EQ(eng::FileUtils::getInstance()->getResourceRoot(), scratch_ / "pack/");
     EXPECT_EQ(eng::FileUtils::getInstance()->getWritablePath(), scratch_ / "saves/new/");
+
+    app::AppOptions bot = withPack();  // the bot writes its trace and pictures there too
+    bot.autoplay = true;
+    bot.outDir = scratch_ / "bot/run";
+    ASSERT_TRUE(app::applyFolders(bot, &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "bot/run"));
 }
 
 TEST_F(AppFolders, ARelativePictureFolderIsTheCurrentFoldersNotTheWritableOnes) {

@@ -10,6 +10,7 @@
 #include "engine/data/JsonDocument.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/TMXTiledMap.h"
 #include "engine/scene/Scene.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/YRLayerJson.h"
@@ -220,9 +221,14 @@ TEST_F(LayoutKinds, JsonHelpersAndTiledMapLookUp) {
 
     YRLayerJson1x* layout = YRLayerJson1x::create("game/json/kinds.json");
     ASSERT_NE(layout, nullptr);
-    testing_support::LogCapture log;
-    EXPECT_EQ(layout->getSubTMXTiledMap("gem"), nullptr);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(layout->getSubTMXTiledMap("gem"), nullptr) << "a sprite is not a map";
+    EXPECT_EQ(layout->getSubTMXTiledMap("nobody"), nullptr);
+    writeText("maps/one.tmx", R"(<map orientation="orthogonal" width="1" height="1" tilewidth="4" tileheight="4">
+        <layer name="ground" width="1" height="1"><data encoding="csv">0</data></layer></map>)");
+    eng::TMXTiledMap* map = eng::TMXTiledMap::create("maps/one.tmx");
+    ASSERT_NE(map, nullptr);
+    layout->addSubNode("board", map);
+    EXPECT_EQ(layout->getSubTMXTiledMap("board"), map);
 }
 
 }  // namespace

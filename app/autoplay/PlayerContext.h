@@ -1,0 +1,34 @@
+#pragma once
+#include <random>
+#include <string>
+
+#include "engine/math/Vec2.h"
+
+namespace eng {
+class Node;
+}
+
+namespace bot {
+
+// What a scene player may do: look at the running scene's nodes by name and
+// touch them. Gestures are queued and played out over the next frames through
+// the view, exactly as the window's mouse would send them.
+class PlayerContext {
+public:
+    virtual ~PlayerContext() = default;
+
+    // The first node of that name in the running scene, searched depth first; null if none.
+    virtual eng::Node* find(const std::string& name) const = 0;
+    // Shown (it and every parent) and, for a touch node, enabled and taking touches.
+    virtual bool isTouchable(eng::Node* node) const = 0;
+    // The node's middle in design units.
+    virtual eng::Vec2 worldCentre(eng::Node* node) const = 0;
+
+    virtual void tap(eng::Node* node) = 0;
+    virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
+
+    virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
+    virtual std::mt19937& random() = 0;       // the bot's own draws, from the run's seed
+};
+
+}  // namespace bot

@@ -1,0 +1,21 @@
+#include "Players.h"
+
+#include <functional>
+#include <map>
+
+#include "HomepagePlayer.h"
+#include "MapStandInPlayer.h"
+
+namespace bot {
+
+std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
+    // One row per scene the bot can play; add a row with each new scene's player.
+    static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
+        {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
+        {"Main_Scene", [] { return std::make_unique<MapStandInPlayer>(); }},
+    };
+    auto found = kPlayers.find(sceneName);
+    return found == kPlayers.end() ? nullptr : found->second();
+}
+
+}  // namespace bot

@@ -1,0 +1,81 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../../engine/render/GLTestContext.h"
+#include "../../framework/fixtures/RecordingDeviceBridge.h"
+#include "Classes/common/Common.h"
+#include "Classes/common/GameManager.h"
+#include "Classes/common/Loading.h"
+#include "engine/audio/RecordingAudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "framework/nodes/YRBase.h"
+#include "framework/platform/YRUtils.h"
+#include "framework/widgets/QVToolbar.h"
+#include "support/Robot.h"
+
+// A scene test on the game's real resource pack: a headless GL context, the
+// robot finger, an empty settings store of its own, a recorded device layer
+// and audio. Skipped when the pack was not built.
+class PackSceneTest : public render_test::GLTest {
+protected:
+    void SetUp() override {
+        render_test::GLTest::SetUp();
+        if (IsSkipped()) return;
+        const std::string pack = PELMORA_RESOURCES_DIR;
+        if (!std::ifstream(pack + "/manifest.txt")) GTEST_SKIP() << "no resource pack at " << pack;
+        eng::FileUtils::getInstance()->setResourceRoot(pack);
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        eng::SettingsStore::getInstance()->openAt(folder_);
+        GameManager::destoryInstance();
+        auto owned = std::make_unique<RecordingDeviceBridge>();
+        bridge = owned.get();
+        YRUtils::resetBridgeState();
+        YRUtils::setDeviceBridge(std::move(owned));
+        eng::AudioEngine::setInstance(std::make_unique<eng::RecordingAudioEngine>());
+        YRUtils::resetSoundState();
+        YRUtils::resetClickThrottle();
+        YRBase::globalMovingTouchId = YRBase::kNoTouch;
+        Loading::s_isLoading = false;
+        QVToolbar::s_keyBackClickedTime = QVToolbar::s_keyMenuClickedTime = 0;  // shared between tests
+    }
+    void TearDown() override {
+        eng::Director::getInstance()->reset();
+        Common::sound.releaseAllSound();
+        YRUtils::resetSoundState();
+        eng::AudioEngine::setInstance(nullptr);
+        YRUtils::setDeviceBridge(nullptr);
+        GameManager::destoryInstance();
+        eng::FileUtils::getInstance()->resetToDefaults();
+        render_test::GLTest::TearDown();
+        if (folder_[sizeof(folder_) - 7] != 'X') std::system((std::string("rm -rf ") + folder_).c_str());
+    }
+
+    // Runs the scene and lets its entrance finish; returns its main layer.
+    template <class Layer>
+    Layer* enter(eng::Scene* scene) {
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return nullptr;
+        eng::Director::getInstance()->replaceScene(scene);
+        robot.frame();
+        return dynamic_cast<Layer*>(scene->getChildByTag(4004));
+    }
+    bool sent(const std::string& call) const {
+        for (const std::string& c : bridge->calls)
+            if (c == call) return true;
+        return false;
+    }
+
+    testing_support::Robot robot;
+    RecordingDeviceBridge* bridge = nullptr;
+
+private:
+    char folder_[64] = "/tmp/pelmora-scene-XXXXXX";
+};
