@@ -22,6 +22,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "framework/layout/YRLayerJson1x.h"
+#include "RatioReport.h"
 
 namespace {
 
@@ -125,9 +126,8 @@ BENCHMARK(BM_ParseAndLoadTexturesOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     eng::setLogLevel(eng::LogLevel::Warn);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result =
+        bench_ratio::run(argc, argv, {{"BM_BuildLayout", "BM_ParseAndLoadTexturesOnly", 1.1}});
     std::system(("rm -rf " + pack().root).c_str());
-    return 0;
+    return result;
 }

@@ -104,6 +104,11 @@ struct EngineScene {
         for (int i = 0; i < count; ++i)
             sprites[size_t(i)]->setPosition(float(i * 37 % (kWidth - 32)) + jitter(i, frameIndex) + 16,
                                             float(i * 53 % (kHeight - 32)) + 16);
+        return drawFrame(engine, root.get());
+    }
+
+    // Visits and renders a tree on the whole surface, then reads one pixel.
+    static int drawFrame(Engine& engine, eng::Node* root) {
         eng::Renderer& renderer = *eng::Renderer::getInstance();
         static const eng::Mat4 projection = eng::Mat4::orthographic(0, kWidth, 0, kHeight, -1024, 1024);
         renderer.beginFrame(engine.context->getScreenFramebuffer(), projection, eng::Rect(0, 0, kWidth, kHeight));
@@ -257,6 +262,104 @@ BENCHMARK(BM_OursVsSDL)
     ->Args({2000, 8})
     ->Args({10000, 8})
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the peer's workload
+
+// 64 px sprites of one texture, each turned by its index, nearest filtering,
+// on the full 1363x768 surface; each frame ends with a one-pixel read.
+constexpr int kPeerSize = 64;
+
+std::vector<uint8_t> peerPixels() {
+    std::vector<uint8_t> pixels(size_t(kPeerSize) * kPeerSize * 4);
+    for (int y = 0; y < kPeerSize; ++y)
+        for (int x = 0; x < kPeerSize; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * kPeerSize + x) * 4];
+            p[0] = uint8_t(x * 4);
+            p[1] = uint8_t(y * 4);
+            p[2] = 160;
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+void BM_OursVsSDLRotated(benchmark::State& state) {
+    Engine& engine = Engine::get();
+    Sdl& sdl = Sdl::get();
+    if (!engine.context) return state.SkipWithError("no headless EGL context");
+    if (!sdl.renderer) return state.SkipWithError(sdl.error.c_str());
+    const int count = int(state.range(0));
+    const std::vector<uint8_t> pixels = peerPixels();
+
+    engine.context->makeCurrent();
+    eng::AutoreleasePool::Scope pool;
+    eng::Image* image = eng::Image::create();
+    image->initWithRawData(pixels.data(), kPeerSize, kPeerSize, true);
+    eng::RefPtr<eng::Texture2D> texture(eng::Texture2D::createWithImage(image));
+    texture->setAliasTexParameters();
+    eng::RefPtr<eng::Node> root(eng::Node::create());
+    std::vector<eng::Sprite*> sprites;
+    for (int i = 0; i < count; ++i) {
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(texture.get());
+        sprite->setRotation(float(i % 360));
+        root->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    pool.pool().drain();
+
+    sdl.makeCurrent();
+    SDL_Texture* sdlTexture =
+        SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kPeerSize, kPeerSize);
+    SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), kPeerSize * 4);
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeNearest);
+
+    auto place = [](int i, int frameIndex, float* x, float* y) {
+        *x = float(i * 37 % (kWidth - kPeerSize)) + jitter(i, frameIndex) + kPeerSize / 2;
+        *y = float(i * 53 % (kHeight - kPeerSize)) + kPeerSize / 2;
+    };
+    std::vector<double> ours, theirs;
+    int frameIndex = 0, drawCalls = 0;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        engine.context->makeCurrent();
+        auto t0 = clock::now();
+        for (int i = 0; i < count; ++i) {
+            float x, y;
+            place(i, frameIndex, &x, &y);
+            sprites[size_t(i)]->setPosition(x, y);
+        }
+        drawCalls = EngineScene::drawFrame(engine, root.get());
+        auto t1 = clock::now();
+
+        sdl.makeCurrent();
+        auto t2 = clock::now();
+        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(sdl.renderer);
+        for (int i = 0; i < count; ++i) {
+            float x, y;
+            place(i, frameIndex, &x, &y);
+            // Ours turns clockwise with y up; SDL's angle is clockwise with y down.
+            const SDL_FRect dst{x - kPeerSize / 2, float(kHeight) - y - kPeerSize / 2, kPeerSize, kPeerSize};
+            SDL_RenderCopyExF(sdl.renderer, sdlTexture, nullptr, &dst, double(i % 360), nullptr, SDL_FLIP_NONE);
+        }
+        uint32_t sdlPixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl.renderer, &one, SDL_PIXELFORMAT_ABGR8888, &sdlPixel, 4);
+        auto t3 = clock::now();
+        if (frameIndex == 1) checkBothDrew(engine, sdl, count);
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+        ++frameIndex;
+    }
+    SDL_DestroyTexture(sdlTexture);
+    const double o = median(ours), t = median(theirs);
+    state.counters["ours_ms"] = o;
+    state.counters["sdl_ms"] = t;
+    state.counters["ratio"] = t > 0 ? o / t : 0;
+    state.counters["draw_calls"] = drawCalls;
+    g_results[std::to_string(count) + "/rotated64"] = {o, t, double(drawCalls)};
+}
+BENCHMARK(BM_OursVsSDLRotated)->ArgName("sprites")->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

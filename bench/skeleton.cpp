@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/skeleton/RigReader.h"
+#include "RatioReport.h"
 
 namespace {
 
@@ -208,4 +209,8 @@ BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::run(argc, argv,
+                            {{"BM_SkeletonFrame", "BM_StaticSpriteFrame/1500", 0.0},
+                             {"BM_ReadRigJson", "BM_RapidJsonParse", 1.3}});
+}

@@ -13,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "RatioReport.h"
 
 namespace {
 
@@ -93,4 +94,6 @@ BENCHMARK(BM_PlainCallbacks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_ratio::run(argc, argv, {{"BM_DispatcherPressMoveLift", "BM_PlainCallbacks", 0.0}});
+}

@@ -10,6 +10,15 @@ if(PELMORA_SANITIZE)
     target_link_options(project_options INTERFACE ${_san})
 endif()
 
+if(PELMORA_FUZZ)
+    # RapidJSON's own stack offsets a null pointer by zero-size steps: that one
+    # check is off, every other finding stops the run.
+    set(_fuzz -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=pointer-overflow
+              -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link ${_fuzz})
+    target_link_options(project_options INTERFACE ${_fuzz})
+endif()
+
 # pelmora_module(<name> DIRS <dir>... [DEPS <target>...])
 # One static library made of every .cpp in the listed folders.
 function(pelmora_module name)

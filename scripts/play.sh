@@ -14,7 +14,8 @@ has_sound_device() {
 }
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build"
+source "$root/scripts/jobs.sh"
+bash "$root/scripts/build.sh" "$root/build" -DPELMORA_FUZZ_JOBS="$PELMORA_JOBS"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
     if [[ -z "${SDL_AUDIODRIVER:-}" ]] && ! has_sound_device; then
         echo "play: no sound device; the game plays silently"

@@ -22,7 +22,8 @@ run_tests() {
 bash "$root/scripts/install-deps.sh"
 
 echo "== build and test"
-bash "$root/scripts/build.sh" "$root/build"
+# The fuzz targets build in a nested build of their own: hold it to the same jobs.
+bash "$root/scripts/build.sh" "$root/build" -DPELMORA_FUZZ_JOBS="$PELMORA_JOBS"
 run_tests "$root/build"
 
 echo "== sanitizer build and test"
@@ -31,7 +32,8 @@ bash "$root/scripts/build.sh" "$root/build-asan" -DPELMORA_SANITIZE=ON -DPELMORA
 export UBSAN_OPTIONS=print_stacktrace=1
 # Leaks are checked in the engine core. Elsewhere (every other label, and
 # tests without one) the Mesa driver, the JVM and the font libraries keep a
-# few allocations until the process ends. The fuzz runs (label fuzz) carry
-# their own sanitizers in every build folder: a second run adds time, not checks.
+# few allocations until the process ends. The fuzz runs (label fuzz) and the
+# ThreadSanitizer stress run (label tsan) build with their own sanitizers: a
+# second run here adds time, not checks.
 ASAN_OPTIONS=detect_leaks=1 run_tests "$root/build-asan" -L core
-ASAN_OPTIONS=detect_leaks=0 run_tests "$root/build-asan" -LE 'core|fuzz'
+ASAN_OPTIONS=detect_leaks=0 run_tests "$root/build-asan" -LE 'core|fuzz|tsan'

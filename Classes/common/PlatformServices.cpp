@@ -52,8 +52,9 @@ void installDesktopServices(bool headless) {
             std::make_unique<DesktopDeviceBridge>(DesktopDeviceBridge::optionsFromEnvironment(headless)));
     }
     pump() = AudioPump::create();
-    eng::Director::getInstance()->getScheduler()->scheduleUpdate(
-        pump().get(), 0, false, [](float) { eng::AudioEngine::instance()->update(); });
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    scheduler->scheduleUpdate(pump().get(), 0, false, [](float) { eng::AudioEngine::instance()->update(); });
+    scheduler->setUpdateQuiet(pump().get(), true);  // sound only: a resting screen stays at rest
 }
 
 void removeDesktopServices() {

@@ -27,6 +27,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 #include "framework/platform/QVDecryptFileUtils.h"
 #include "SessionTape.h"
 #include "app/autoplay/Autoplay.h"
@@ -168,29 +169,60 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
             director->pause();
         }
     };
+    callbacks.onResized = [director](int, int) { director->requestRedraw(); };
+    callbacks.onExposed = [director] { director->requestRedraw(); };
     const int frames = framesToRun(options, shots);
+    // A screenshot reads the frame just drawn, so runs that take them draw every frame.
+    const bool takesShots = shots.lastTime() >= 0 || !options.screenshotFile.empty();
+    director->setSkipsIdleFrames(!takesShots);
     double gameTime = 0.0;
     bool ok = true;
+    using SteadyClock = std::chrono::steady_clock;
+    const SteadyClock::time_point started = SteadyClock::now();
+    SteadyClock::time_point deadline = started;
+    bool inBackground = false;
+    int looped = 0, drawn = 0;
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
-        const int64_t startMs = eng::Clock::realMilliseconds();
         tape.beginFrame(frame);  // before the window's events, so they are recorded in this frame
         if (!window.pumpEvents(*director->getView(), callbacks) || director->hasEnded()) break;
+        // In a window the background times are wall-clock times: game time stops while paused.
+        const double wall = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        if (!inBackground && options.backgroundAt >= 0 && wall >= options.backgroundAt &&
+            (options.foregroundAt < 0 || wall < options.foregroundAt)) {
+            inBackground = true;
+            callbacks.onActiveChanged(false);
+        } else if (inBackground && options.foregroundAt >= 0 && wall >= options.foregroundAt) {
+            inBackground = false;
+            callbacks.onActiveChanged(true);
+        }
         if (tape.isReplaying()) {
             director->step(float(tape.stepFor(frame, kStepSeconds)));  // the recorded frame times
         } else {
             director->mainLoop();
         }
+        ++looped;
+        drawn += director->didDrawLastFrame() ? 1 : 0;
         gameTime += director->getDeltaTime();
         tape.endFrame(frame, director->getDeltaTime());
         ok = shots.takeDue(gameTime, window) && ok;
         if (frame + 1 == frames && !options.screenshotFile.empty())
             ok = ShotList::saveScreen(window, options.screenshotFile) && ok;
-        window.swapBuffers();
-        // Where vsync does not hold the loop back (a virtual display), pace it ourselves.
-        const int64_t spentMs = eng::Clock::realMilliseconds() - startMs;
-        const int64_t frameMs = int64_t(director->getAnimationInterval() * 1000.0);
-        if (spentMs + 1 < frameMs) std::this_thread::sleep_for(std::chrono::milliseconds(frameMs - spentMs - 1));
+        if (director->didDrawLastFrame()) window.swapBuffers();
+        // Where vsync does not hold the loop back (a virtual display), pace it
+        // ourselves: deadlines a whole interval apart, so rounding never adds up.
+        const auto interval = std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        deadline += interval;
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now < deadline) {
+            std::this_thread::sleep_until(deadline);
+        } else if (now - deadline > std::chrono::milliseconds(250)) {
+            deadline = now;  // far behind (a stall): start afresh rather than race to catch up
+        }  // a little behind: the next frames start at once until the pace is back
     }
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - started).count();
+    eng::logInfo(kTag, "window: %d frames in %.2f s (%.2f a second), %d of them drawn", looped, wall,
+                 wall > 0 ? looped / wall : 0.0, drawn);
     return ok ? 0 : 1;
 }
 
@@ -319,6 +351,8 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         autoplay.reset();
     }
     launchScreen.drop();
+    // Workers first: a skeleton load must not outlive the caches it fills.
+    YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
     return result == 0 && shots.allTaken() ? 0 : 1;
 }

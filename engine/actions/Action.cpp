@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/actions/ActionMemory.h"
+
 namespace eng {
+
+void* Action::operator new(size_t bytes) { return ActionMemory::allocate(bytes); }
+void Action::operator delete(void* block, size_t bytes) { ActionMemory::release(block, bytes); }
 
 void Action::startWithTarget(Node* target) {
     originalTarget_ = target;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/base/Ref.h"
 
 namespace eng {
@@ -16,6 +18,10 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
+
+    // Actions are small and made in chains: they come from a pool of their own.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* block, size_t bytes);
 
     virtual Action* clone() const = 0;
     virtual Action* reverse() const = 0;

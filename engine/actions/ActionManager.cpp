@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionMemory.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 
@@ -22,7 +23,7 @@ namespace eng {
 namespace {
 struct TargetActions {
     Node* target = nullptr;
-    std::vector<RefPtr<Action>> actions;
+    std::vector<RefPtr<Action>, ActionMemory::Allocator<RefPtr<Action>>> actions;
     bool paused = false;
     bool removed = false;
     bool dirty = false;  // listed for the next sweep
@@ -35,6 +36,7 @@ struct ActionManager::Impl {
     std::vector<TargetActions*> dirty;
     size_t deadTargets = 0;
     bool updating = false;
+    size_t stepped = 0;  // in the last outer update
     // Actions removed while stepping are kept alive here until the frame ends:
     // one of them may be the action whose step is still on the stack.
     std::vector<RefPtr<Action>> removedWhileUpdating;
@@ -197,9 +199,14 @@ void ActionManager::resumeTarget(Node* target) {
     }
 }
 
+size_t ActionManager::getActionsSteppedLastUpdate() const { return impl_->stepped; }
+
 void ActionManager::update(float dt) {
     const bool outer = !impl_->updating;  // an action may drive a nested manager update
-    if (outer) impl_->sweep();
+    if (outer) {
+        impl_->sweep();
+        impl_->stepped = 0;
+    }
     impl_->updating = true;
     // Indices, not iterators: actions may add targets and actions while we step.
     // Only what was there when the frame began is stepped this frame.
@@ -212,6 +219,7 @@ void ActionManager::update(float dt) {
             // No reference taken: a removed action lives on in removedWhileUpdating.
             Action* action = entry->actions[i].get();
             if (!action) continue;
+            ++impl_->stepped;
             action->step(dt);
             // The step may have removed the action, or the node and all it ran.
             if (entry->removed || entry->actions[i].get() != action) continue;

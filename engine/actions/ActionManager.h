@@ -30,6 +30,8 @@ public:
     void resumeTarget(Node* target);
 
     void update(float dt);
+    // Actions stepped by the last update: none means actions moved nothing.
+    size_t getActionsSteppedLastUpdate() const;
 
 private:
     struct Impl;

@@ -12,6 +12,7 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     children_.clear();
+    children_.reserve(actions.size());  // one block, right after this action's own
     for (FiniteTimeAction* action : actions) {
         if (!action) {
             logWarn("actions", "Sequence: skipping a null action");

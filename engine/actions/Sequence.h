@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionMemory.h"
 #include "engine/base/Create.h"
 #include "engine/base/RefPtr.h"
 
@@ -42,7 +43,7 @@ private:
     void startCurrent();
     void refreshDuration();
 
-    std::vector<RefPtr<FiniteTimeAction>> children_;
+    std::vector<RefPtr<FiniteTimeAction>, ActionMemory::Allocator<RefPtr<FiniteTimeAction>>> children_;
     size_t current_ = 0;          // the child in progress; children_.size() when all are done
     bool currentStarted_ = false;
     float currentStart_ = 0.0f;   // seconds into the sequence where the current child began

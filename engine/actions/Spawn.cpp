@@ -10,6 +10,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return cre
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     children_.clear();
+    children_.reserve(actions.size());  // one block, right after this action's own
     for (FiniteTimeAction* action : actions) {
         if (!action) {
             logWarn("actions", "Spawn: skipping a null action");

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionMemory.h"
 #include "engine/base/Create.h"
 #include "engine/base/RefPtr.h"
 
@@ -36,7 +37,7 @@ private:
     };
     void refreshDuration();
 
-    std::vector<Child> children_;
+    std::vector<Child, ActionMemory::Allocator<Child>> children_;
 };
 
 }  // namespace eng

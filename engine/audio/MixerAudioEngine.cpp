@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/audio/AlsaQuiet.h"
+#include "engine/audio/SoundFileCheck.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -88,6 +89,16 @@ void MixerAudioEngine::onChannelFinished(int channel) {
 
 // ---- files ----
 
+namespace {
+
+// What is there still plays; the line says why it stops early.
+void warnIfCutShort(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string cut = soundFileCutShort(bytes);
+    if (!cut.empty()) logWarn(kTag, "sound file %s is cut short (%s); playing what there is", path.c_str(), cut.c_str());
+}
+
+}  // namespace
+
 Mix_Chunk* MixerAudioEngine::chunkFor(const std::string& file, std::string* path) {
     FileUtils* files = FileUtils::getInstance();
     *path = files->fullPathForFilename(file);
@@ -100,6 +111,7 @@ Mix_Chunk* MixerAudioEngine::chunkFor(const std::string& file, std::string* path
 
     std::vector<uint8_t> bytes;
     if (!files->getDataFromFile(*path, &bytes)) return nullptr;  // logged by FileUtils
+    warnIfCutShort(*path, bytes);
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;  // decodes and copies
     if (!chunk) {
@@ -311,6 +323,7 @@ int MixerAudioEngine::playMusic(const std::string& file, bool loop, float volume
     }
     std::vector<uint8_t> bytes;
     if (!files->getDataFromFile(path, &bytes)) return kInvalidId;  // logged by FileUtils
+    warnIfCutShort(path, bytes);
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Music* stream = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
     if (!stream) {

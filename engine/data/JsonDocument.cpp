@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/base/Log.h"
+#include "engine/data/JsonNesting.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
@@ -13,6 +14,13 @@ bool JsonDocument::parse(const std::string& text, const std::string& sourceName)
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         start = 3;
+    if (jsonNestingDepth(text.data() + start, text.size() - start) > kMaxJsonDepth) {
+        error_ = sourceName + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        document_.SetNull();
+        isValid_ = false;
+        logWarn("json", "%s", error_.c_str());
+        return false;
+    }
     document_.Parse(text.data() + start, text.size() - start);
     if (document_.HasParseError()) {
         error_ = sourceName + ": offset " + std::to_string(document_.GetErrorOffset() + start) + ": " +

@@ -7,12 +7,15 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng {
 namespace {
 
 constexpr const char* kTag = "plist";
+// Values nest by recursion here and in PlistValue; real files use a handful of levels.
+constexpr int kMaxDepth = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -71,16 +74,12 @@ public:
 
     bool read(const pugi::xml_node& node, PlistValue* out) {
         const std::string name = node.name();
-        if (name == "dict") return readDict(node, out);
-        if (name == "array") {
-            *out = PlistValue::makeArray();
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
-                PlistValue item;
-                if (!read(child, &item)) return false;
-                out->append(std::move(item));
-            }
-            return true;
+        if (name == "dict" || name == "array") {
+            if (depth_ == kMaxDepth) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            ++depth_;
+            const bool ok = name == "dict" ? readDict(node, out) : readArray(node, out);
+            --depth_;
+            return ok;
         }
         if (name == "string") {
             *out = PlistValue::makeString(node.text().get());
@@ -91,7 +90,7 @@ public:
             char* end = nullptr;
             errno = 0;
             const long long value = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || errno == ERANGE) return fail("bad <integer> \"" + text + "\"");
+            if (text.empty() || *end != '\0' || errno == ERANGE) return fail("bad <integer> \"" + printableText(text) + "\"");
             *out = PlistValue::makeInteger(value);
             return true;
         }
@@ -99,7 +98,7 @@ public:
             const std::string text = trimmed(node.text().get());
             char* end = nullptr;
             const double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0') return fail("bad <real> \"" + text + "\"");
+            if (text.empty() || *end != '\0') return fail("bad <real> \"" + printableText(text) + "\"");
             *out = PlistValue::makeReal(value);
             return true;
         }
@@ -117,22 +116,33 @@ public:
             *out = PlistValue::makeDate(trimmed(node.text().get()));
             return true;
         }
-        return fail("<" + name + "> is not a property-list value");
+        return fail("<" + printableText(name) + "> is not a property-list value");
     }
 
 private:
+    bool readArray(const pugi::xml_node& node, PlistValue* out) {
+        *out = PlistValue::makeArray();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            PlistValue item;
+            if (!read(child, &item)) return false;
+            out->append(std::move(item));
+        }
+        return true;
+    }
+
     bool readDict(const pugi::xml_node& node, PlistValue* out) {
         *out = PlistValue::makeDict();
         pugi::xml_node child = node.first_child();
         for (; child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             if (std::strcmp(child.name(), "key") != 0)
-                return fail(std::string("<") + child.name() + "> in <dict> without a <key> before it");
+                return fail("<" + printableText(child.name()) + "> in <dict> without a <key> before it");
             const std::string key = child.text().get();
             pugi::xml_node valueNode = child.next_sibling();
             while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
             if (!valueNode || std::strcmp(valueNode.name(), "key") == 0)
-                return fail("key \"" + key + "\" has no value");
+                return fail("key \"" + printableText(key) + "\" has no value");
             PlistValue value;
             if (!read(valueNode, &value)) return false;
             out->set(key, std::move(value));
@@ -147,6 +157,7 @@ private:
     }
 
     std::string* error_;
+    int depth_ = 0;
 };
 
 bool failWith(const std::string& message, PlistValue* out, std::string* error) {

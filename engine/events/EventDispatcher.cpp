@@ -59,6 +59,7 @@ struct ListenerList {
     bool hasStaleEntries = false;
     int inUse = 0;                        // dispatches iterating `order` right now
     const Node* orderRoot = nullptr;
+    uint64_t treeGeneration = 0;          // Node::getTreeGeneration() when the order was last known good
     std::vector<Watched> watched;
     std::vector<ChainLink> links;
 };
@@ -341,7 +342,11 @@ const std::vector<Slot>& EventDispatcher::Impl::orderOf(ListenerList& list) {
     // per-call checks skip whatever was removed or left the scene meanwhile.
     if (list.inUse > 0) return list.order;
     const Node* root = list.watched.empty() && !list.orderDirty ? list.orderRoot : sceneRoot();
+    // Nothing in the tree moved since the order was checked: no chain to walk.
+    const uint64_t generation = Node::getTreeGeneration();
+    if (!list.orderDirty && list.orderRoot == root && list.treeGeneration == generation) return list.order;
     if (list.orderDirty || !sceneOrderStillHolds(list, root)) rebuildOrder(list, root);
+    list.treeGeneration = generation;
     return list.order;
 }
 
@@ -509,6 +514,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
+    ++dispatchCount_;
     switch (event->getType()) {
         case Event::Type::Touch:
             dispatchTouchEvent(static_cast<EventTouch*>(event));
@@ -562,6 +568,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     if (!event || event->getTouches().empty()) return;
+    ++dispatchCount_;
     const EventTouch::Phase phase = event->getPhase();
     const bool began = phase == EventTouch::Phase::Began;
     const bool finishing = phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled;

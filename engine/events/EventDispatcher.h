@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ public:
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchTouchEvent(EventTouch* event);
     bool isDispatching() const;
+    // Grows with every dispatch: a frame that saw none had no input.
+    uint64_t getDispatchCount() const { return dispatchCount_; }
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
@@ -58,6 +61,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;
+    uint64_t dispatchCount_ = 0;
     std::function<void(const Touch&, EventListener&)> touchClaimObserver_;
 };
 

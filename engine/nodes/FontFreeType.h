@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
+#include "engine/nodes/GlyphAtlas.h"
 #include "engine/nodes/TextLayout.h"
 
 namespace eng {
@@ -35,7 +37,9 @@ struct TextBitmap {
     std::vector<uint8_t> pixels;
 };
 
-// One TrueType face, rasterising whole texts into bitmaps. Main thread only.
+// One TrueType face, rasterising whole texts into bitmaps. Each glyph is
+// rasterised once per size and outline and kept in an atlas, so texts that
+// change (a score, a timer) only copy and tint. Main thread only.
 class FontFreeType {
 public:
     // Null, with one log line, when FreeType cannot read the bytes.
@@ -52,13 +56,23 @@ public:
     Size measure(const std::string& utf8, const TextStyle& style);
     float lineHeight(float fontSize);
 
+    // Bytes held by the glyph atlases (they are dropped past a bound).
+    size_t cachedGlyphBytes() const;
+
 private:
     struct Layout;
-    FontFreeType() = default;
+    struct CachedGlyph {
+        GlyphAtlas::Region fill;
+        GlyphAtlas::Region outline;
+    };
+    FontFreeType();
     void setSize(float fontSize);
     float advanceOf(char32_t cp);
     float kerningOf(char32_t left, char32_t right);
-    Layout layout(const std::u32string& text, const TextStyle& style);
+    const Layout& layout(const std::u32string& text, const TextStyle& style);
+    // At the current size; rasterised on first use.
+    const CachedGlyph& glyph(char32_t cp, int outlineSize, const GlyphAtlas** atlas);
+    const uint32_t* paintTable(Color4B color);
 
     std::string name_;
     std::vector<uint8_t> bytes_;  // FreeType reads the face from here for its lifetime
@@ -66,6 +80,19 @@ private:
     void* stroker_ = nullptr;     // FT_Stroker, made on first outline
     int pixelSize_ = 0;
     std::unordered_map<char32_t, float> advances_;  // at pixelSize_
+    std::unordered_map<uint64_t, float> kernings_;  // at pixelSize_, by pair
+    // By size and outline; the glyphs by size, outline and code point.
+    std::unordered_map<uint64_t, GlyphAtlas> atlases_;
+    std::unordered_map<uint64_t, CachedGlyph> glyphs_;
+    // measure() then render() of one text lays it out once.
+    std::unique_ptr<Layout> lastLayout_;
+    std::u32string lastText_;
+    TextStyle lastStyle_;
+    // Scratch planes and colour tables kept between texts.
+    std::vector<uint8_t> fillPlane_;
+    std::vector<uint8_t> outlinePlane_;
+    static constexpr size_t kMaxPaintTables = 16;
+    std::unordered_map<uint32_t, std::array<uint32_t, 256>> paintTables_;
 };
 
 }  // namespace eng

@@ -225,12 +225,25 @@ void Label::relayout() {
 
 void Label::paintText() {
     paintDirty_ = false;
-    texture_.reset();
-    if (!face_ || text_.empty()) return;
-    TextBitmap bitmap;
+    if (!face_ || text_.empty()) {
+        texture_.reset();
+        return;
+    }
+    // One scratch bitmap for every label: painting happens on the main thread only.
+    static TextBitmap bitmap;
     face_->render(text_, currentStyle(), &bitmap);
     lineCount_ = bitmap.lineCount;
-    if (bitmap.width <= 0 || bitmap.height <= 0) return;
+    if (bitmap.width <= 0 || bitmap.height <= 0) {
+        texture_.reset();
+        return;
+    }
+    // Same size and held by nobody else: overwrite the pixels rather than make a texture.
+    if (texture_ && texture_->referenceCount() == 1 && texture_->getPixelsWide() == bitmap.width &&
+        texture_->getPixelsHigh() == bitmap.height && texture_->hasPremultipliedAlpha() &&
+        texture_->updateSubImage(bitmap.pixels.data(), 0, 0, bitmap.width, bitmap.height)) {
+        return;
+    }
+    texture_.reset();
     Texture2D* texture = Texture2D::create();
     if (!texture || !texture->initWithData(bitmap.pixels.data(), bitmap.width, bitmap.height, true)) return;
     texture_ = texture;

@@ -208,14 +208,20 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
     if (isAbsolutePath(name)) return findInRoots(name, false);
     std::string cached;
+    bool confirm = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(name);
-        if (it != cache_.end()) cached = it->second;
+        if (it != cache_.end()) {
+            cached = it->second;
+            // The game deletes its own files with plain C calls this class never
+            // hears of, so a path in the writable folder takes one stat to
+            // confirm; the pack and the other roots do not change under a run.
+            const std::string& writable = roots_.writable;
+            confirm = !writable.empty() && cached.compare(0, writable.size(), writable) == 0;
+        }
     }
-    // One stat confirms a remembered path: the game also deletes files with
-    // plain C calls that this class never hears of.
-    if (!cached.empty() && isRegularFile(cached)) return cached;
+    if (!cached.empty() && (!confirm || isRegularFile(cached))) return cached;
     // Misses are not remembered: the file may be written later. New files only
     // appear in the writable folder, searched last, so a remembered path that
     // still exists is still the right one.

@@ -57,7 +57,9 @@ public:
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
     int64_t getFileSize(const std::string& name) const;  // -1 when not found
     // Forgets remembered look-ups (they are also dropped when a root changes or
-    // a file is written, removed or renamed through this class).
+    // a file is written, removed or renamed through this class). A remembered
+    // path outside the writable folder is trusted without asking the disk
+    // again; one inside it is confirmed, since the game deletes files there.
     void purgeCachedEntries();
 
     // --- reading (through the data reader)

@@ -12,20 +12,18 @@
 #include <limits>
 #include <vector>
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsParse.h"
 
 namespace eng {
 namespace {
 
 constexpr const char* kTag = "settings";
-// Full precision: a saved double must read back bit for bit.
-constexpr unsigned kParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
 
 enum class ReadResult { Missing, Read, Failed };
 
@@ -107,15 +105,10 @@ void SettingsStore::load() {
     if (result == ReadResult::Missing) return;
     if (result == ReadResult::Read) {
         rapidjson::Document parsed;
-        parsed.Parse<kParseFlags>(text.data(), text.size());
-        if (!parsed.HasParseError() && parsed.IsObject()) {
+        if (parseSettingsText(text, &parsed, &why)) {
             values_.Swap(parsed);
             return;
         }
-        why = parsed.HasParseError()
-                  ? "offset " + std::to_string(parsed.GetErrorOffset()) + ": " +
-                        rapidjson::GetParseError_En(parsed.GetParseError())
-                  : "the top level is not an object";
     }
     // Keep the broken file for a person to look at; never write over it.
     const std::string aside = path + ".corrupt";

@@ -77,6 +77,7 @@ struct WindowCallbacks {
     std::function<void()> onQuit;
     std::function<void(bool active)> onActiveChanged;  // focus lost or minimised: false
     std::function<void(int width, int height)> onResized;  // after the view got the new frame size
+    std::function<void()> onExposed;  // the window's picture must be drawn again
 };
 
 // An SDL2 window with a GLES2 context. Input goes to the view as touches in

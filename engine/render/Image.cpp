@@ -17,6 +17,19 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "Image";
+// Checked from the header, before any pixel memory: a few hundred bytes can
+// claim 60000 x 60000. The pixel cap keeps one picture under 128 MB.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = uint64_t(4096) * 8192;
+
+// Empty when the size is acceptable, else why not.
+std::string sizeProblem(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0) return "empty picture";
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+        return "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels, beyond " +
+               std::to_string(kMaxImageSide) + " a side or " + std::to_string(kMaxImagePixels) + " in all";
+    return "";
+}
 std::atomic<bool> g_premultiplyOnLoad{true};
 
 bool endsWithNoCase(const std::string& text, const char* suffix) {
@@ -79,7 +92,11 @@ void jpegErrorExit(j_common_ptr info) {
     longjmp(error->jump, 1);
 }
 
-void jpegSilent(j_common_ptr, int) {}
+// Messages stay out of the log, but warnings (a cut-off file among them) are
+// counted, so the decode can tell a damaged picture from a whole one.
+void jpegCountWarnings(j_common_ptr info, int level) {
+    if (level < 0) info->err->num_warnings++;
+}
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -117,7 +134,9 @@ bool Image::initWithFile(const std::string& path) { return initWithFile(path, is
 bool Image::initWithFile(const std::string& path, bool premultiply) {
     std::vector<uint8_t> bytes;
     if (!readFileBytes(path, &bytes)) return false;
-    if (!initWithEncodedData(bytes.data(), bytes.size(), path, premultiply)) return false;
+    // Lines name the file where it was found, so a broken override is told from the pack's own.
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(path);
+    if (!initWithEncodedData(bytes.data(), bytes.size(), found.empty() ? path : found, premultiply)) return false;
     path_ = path;
     return true;
 }
@@ -170,7 +189,11 @@ bool Image::decodePng(const uint8_t* data, size_t size, const std::string& name)
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     hasAlpha_ = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "unsupported size");
+    const std::string problem = sizeProblem(width, height);
+    if (!problem.empty()) {
+        error = problem;
+        png_longjmp(png, 1);
+    }
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -193,7 +216,7 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size, const std::string& name
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
-    error.manager.emit_message = jpegSilent;
+    error.manager.emit_message = jpegCountWarnings;
     error.message[0] = 0;
     std::vector<uint8_t> row;
     if (setjmp(error.jump)) {
@@ -204,6 +227,12 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size, const std::string& name
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    const std::string problem = sizeProblem(info.image_width, info.image_height);
+    if (!problem.empty()) {
+        jpeg_destroy_decompress(&info);
+        logWarn(kTag, "broken JPEG %s: %s", name.c_str(), problem.c_str());
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/math/ClampToInt.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderTarget.h"
@@ -426,7 +427,11 @@ Rect Renderer::getScissorRect() const {
 void Renderer::setScissorRect(float x, float y, float width, float height) {
     const float x0 = std::floor(x + 0.001f), y0 = std::floor(y + 0.001f);
     const float x1 = std::ceil(x + width - 0.001f), y1 = std::ceil(y + height - 0.001f);
-    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)), GLsizei(std::max(0.0f, y1 - y0)));
+    // A clipping area from a layout file may be any float: keep it in GL's range.
+    constexpr int kLimit = 1 << 24;
+    const int left = clampToInt(x0, -kLimit, kLimit), bottom = clampToInt(y0, -kLimit, kLimit);
+    const int right = clampToInt(x1, -kLimit, kLimit), top = clampToInt(y1, -kLimit, kLimit);
+    glScissor(left, bottom, std::max(0, right - left), std::max(0, top - bottom));
 }
 
 void Renderer::setScissorEnabled(bool enabled) {

@@ -123,6 +123,10 @@ bool WindowContext::pumpEvents(View& view, const WindowCallbacks& callbacks) {
                     case SDL_WINDOWEVENT_RESTORED:
                         if (callbacks.onActiveChanged) callbacks.onActiveChanged(true);
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (callbacks.onExposed) callbacks.onExposed();
+                        break;
                     default: break;
                 }
                 break;

@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Scheduler.h"
@@ -159,10 +160,36 @@ void Director::step(float dt) {
         scheduler_->update(deltaTime_);
         if (!ended_) actionManager_->update(deltaTime_ * scheduler_->getTimeScale());
     }
-    if (!ended_ && nextScene_) setNextScene();
-    if (!ended_ && sceneRenderer_ && runningScene_) sceneRenderer_->renderScene(runningScene_, *view_);
+    bool sceneChanged = false;
+    if (!ended_ && nextScene_) {
+        setNextScene();
+        sceneChanged = true;
+    }
+    drewLastFrame_ = false;
+    if (!ended_ && sceneRenderer_ && runningScene_ && frameNeedsDrawing(sceneChanged)) {
+        sceneRenderer_->renderScene(runningScene_, *view_);
+        drewLastFrame_ = true;
+    }
     AutoreleasePool::current().drain();
     ++totalFrames_;
+}
+
+bool Director::frameNeedsDrawing(bool sceneChanged) {
+    const uint64_t dispatches = eventDispatcher_->getDispatchCount();
+    const uint64_t tree = Node::getTreeGeneration();
+    const bool ran = !paused_ && (scheduler_->getCallbacksRunLastUpdate() > 0 ||
+                                  actionManager_->getActionsSteppedLastUpdate() > 0);
+    if (sceneChanged || ran || dispatches != seenDispatchCount_ || tree != seenTreeGeneration_) redrawRequested_ = true;
+    seenDispatchCount_ = dispatches;
+    seenTreeGeneration_ = tree;
+    if (!skipsIdleFrames_) {
+        redrawRequested_ = false;
+        return true;
+    }
+    // What changed while paused is drawn by the first frame after.
+    if (paused_ || !redrawRequested_) return false;
+    redrawRequested_ = false;
+    return true;
 }
 
 void Director::mainLoop() {
@@ -180,6 +207,7 @@ void Director::resume() {
     if (!paused_) return;
     paused_ = false;
     lastFrameUs_ = -1;  // the pause itself is not time that passed
+    redrawRequested_ = true;
 }
 
 void Director::end() {
@@ -213,6 +241,9 @@ void Director::reset() {
     totalFrames_ = 0;
     deltaTime_ = 0.0f;
     lastFrameUs_ = -1;
+    skipsIdleFrames_ = false;
+    redrawRequested_ = true;
+    drewLastFrame_ = false;
 }
 
 }  // namespace eng

@@ -54,6 +54,16 @@ public:
     uint64_t getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return deltaTime_; }
 
+    // ---- resting ----
+    // When on (a window; off by default), a frame in which nothing could have
+    // changed the picture is not drawn: no scheduled callback or action ran,
+    // no event was dispatched, no scene change, no node added, removed or
+    // reordered, no redraw asked for. Nothing is drawn while paused.
+    void setSkipsIdleFrames(bool skip) { skipsIdleFrames_ = skip; }
+    bool skipsIdleFrames() const { return skipsIdleFrames_; }
+    void requestRedraw() { redrawRequested_ = true; }  // for what the frame cannot see (an exposed window)
+    bool didDrawLastFrame() const { return drewLastFrame_; }
+
     // ---- the design area ----
     Size getWinSize() const;  // the design size
     Size getVisibleSize() const;
@@ -67,6 +77,7 @@ private:
     ~Director();
     void setNextScene();
     void leaveAllScenes();
+    bool frameNeedsDrawing(bool sceneChanged);
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -84,6 +95,11 @@ private:
     uint64_t totalFrames_ = 0;
     float deltaTime_ = 0.0f;
     int64_t lastFrameUs_ = -1;
+    bool skipsIdleFrames_ = false;
+    bool redrawRequested_ = true;  // the first frame always draws
+    bool drewLastFrame_ = false;
+    uint64_t seenDispatchCount_ = 0;
+    uint64_t seenTreeGeneration_ = 0;
 };
 
 }  // namespace eng

@@ -25,6 +25,8 @@ constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 
 // Shared by every node: a later arrival sorts after an earlier one of the same z.
 uint32_t g_nextOrderOfArrival = 0;
+// Grows with every change to which node is where in which order.
+uint64_t g_treeGeneration = 0;
 
 uint8_t scaleByte(uint8_t value, uint8_t parent) {
     return static_cast<uint8_t>(static_cast<unsigned>(value) * parent / 255u);
@@ -57,6 +59,7 @@ Node::~Node() {
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (!children_.empty()) ++g_treeGeneration;
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -108,6 +111,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++g_nextOrderOfArrival;
+    ++g_treeGeneration;
     reorderChildDirty_ = true;
     child->markTransformDirty();
 
@@ -161,6 +165,7 @@ void Node::detachChild(Node* child, size_t /*index*/, bool cleanup) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    ++g_treeGeneration;
     if (cascadeOpacity_) child->updateDisplayedOpacity(255);
     if (cascadeColor_) child->updateDisplayedColor(Color3B::White);
     child->release();
@@ -196,6 +201,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     }
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++g_nextOrderOfArrival;
+    ++g_treeGeneration;
     reorderChildDirty_ = true;
 }
 
@@ -302,9 +308,16 @@ void Node::setLocalZOrder(int z) {
         parent_->reorderChild(this, z);
     else
         localZOrder_ = z;
+    ++g_treeGeneration;
 }
 
-void Node::setGlobalZOrder(float z) { globalZOrder_ = z; }
+void Node::setGlobalZOrder(float z) {
+    if (z == globalZOrder_) return;
+    globalZOrder_ = z;
+    ++g_treeGeneration;
+}
+
+uint64_t Node::getTreeGeneration() { return g_treeGeneration; }
 
 // ---------------------------------------------------------------- opacity and colour
 

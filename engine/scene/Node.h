@@ -128,6 +128,9 @@ public:
     virtual void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return globalZOrder_; }
     uint32_t getOrderOfArrival() const { return orderOfArrival_; }
+    // Grows whenever any node is added, removed or reordered: while it stands
+    // still, every order computed from the tree still holds.
+    static uint64_t getTreeGeneration();
 
     // ---- opacity and colour, cascading to children when enabled ----
     virtual void setOpacity(uint8_t opacity);

@@ -51,6 +51,7 @@ struct TargetState {
     const Ref* key = nullptr;
     WeakRef<Ref> target;
     bool paused = false;
+    bool quietUpdate = false;
     std::vector<std::shared_ptr<Timer>> timers;
     std::shared_ptr<UpdateEntry> update;
 
@@ -151,6 +152,7 @@ struct Scheduler::Impl {
     }
 
     void runTimer(const std::shared_ptr<Timer>& timer, double dt);
+    size_t timerCalls = 0;
 };
 
 void Scheduler::Impl::runTimer(const std::shared_ptr<Timer>& timer, double dt) {
@@ -170,6 +172,7 @@ void Scheduler::Impl::runTimer(const std::shared_ptr<Timer>& timer, double dt) {
     if (!timer->waitingForDelay && timer->interval <= 0.0) {
         // Every frame: one call per update, whatever the dt.
         timer->elapsed = 0.0;
+        ++timerCalls;
         timer->callback(static_cast<float>(dt));
         finishedRun();
         return;
@@ -185,6 +188,7 @@ void Scheduler::Impl::runTimer(const std::shared_ptr<Timer>& timer, double dt) {
         timer->elapsed = std::max(0.0, timer->elapsed - period);
         const bool afterDelay = timer->waitingForDelay;
         timer->waitingForDelay = false;
+        ++timerCalls;
         timer->callback(static_cast<float>(period));
         finishedRun();
         // An every-frame timer that just finished its delay waits for the next update.
@@ -304,6 +308,10 @@ void Scheduler::resumeTarget(const Ref* target) {
     if (TargetState* state = impl_->find(target)) state->paused = false;
 }
 
+void Scheduler::setUpdateQuiet(const Ref* target, bool quiet) {
+    if (TargetState* state = impl_->find(target)) state->quietUpdate = quiet;
+}
+
 bool Scheduler::isTargetPaused(const Ref* target) const {
     TargetState* state = impl_->find(target);
     return state && state->paused;
@@ -328,6 +336,7 @@ void Scheduler::update(float dt) {
         std::lock_guard<std::mutex> lock(impl_->tickMutex);
         queued.swap(impl_->nextTick);
     }
+    callbacksRun_ = queued.size();
     for (auto& function : queued) function();
 
     impl_->updating = true;
@@ -336,6 +345,7 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < impl_->updates.size(); ++i) {
         std::shared_ptr<UpdateEntry> entry = impl_->updates[i];
         if (entry->removed || entry->owner->paused || impl_->ownerDied(entry->owner)) continue;
+        if (!entry->owner->quietUpdate) ++callbacksRun_;
         entry->callback(static_cast<float>(scaled));
     }
     for (size_t i = 0; i < impl_->timers.size(); ++i) {
@@ -344,6 +354,8 @@ void Scheduler::update(float dt) {
         impl_->runTimer(timer, scaled);
     }
     impl_->updating = false;
+    callbacksRun_ += impl_->timerCalls;
+    impl_->timerCalls = 0;
     impl_->compact();
 }
 

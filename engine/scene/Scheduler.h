@@ -43,6 +43,11 @@ public:
     void pauseTarget(const Ref* target);
     void resumeTarget(const Ref* target);
     bool isTargetPaused(const Ref* target) const;
+    // A quiet per-frame update changes nothing on screen by itself (an audio
+    // pump, a poll that asks for a redraw when it delivers), so it does not
+    // count in getCallbacksRunLastUpdate(). Set after scheduleUpdate; the
+    // target's timers still count.
+    void setUpdateQuiet(const Ref* target, bool quiet);
 
     // Runs `function` at the start of the next update. Safe from any thread.
     void performInNextTick(std::function<void()> function);
@@ -52,11 +57,15 @@ public:
     float getTimeScale() const { return timeScale_; }
 
     void update(float dt);
+    // Queued functions, updates and timers that ran in the last update: none
+    // means the frame changed nothing through the scheduler.
+    size_t getCallbacksRunLastUpdate() const { return callbacksRun_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     float timeScale_ = 1.0f;
+    size_t callbacksRun_ = 0;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace eng::skel {
@@ -93,7 +94,7 @@ public:
         bool regionHasOrig = false;
         auto finishRegion = [&]() -> bool {
             if (!region) return true;
-            if (!regionHasSize) return fail(error, "region \"" + region->name + "\" has no size");
+            if (!regionHasSize) return fail(error, "region \"" + printableText(region->name) + "\" has no size");
             if (!regionHasOrig) {
                 region->originalWidth = region->width;
                 region->originalHeight = region->height;
@@ -131,7 +132,7 @@ public:
             const std::vector<std::string> values = splitValues(lineText.substr(colon + 1));
             const bool ok = region ? readRegionKey(region, key, values, &regionHasSize, &regionHasOrig)
                                    : readPageKey(page, key, values);
-            if (!ok) return fail(error, "bad value for \"" + key + "\"");
+            if (!ok) return fail(error, "bad value for \"" + printableText(key) + "\"");
         }
         if (!finishRegion()) return false;
         if (pages->empty()) return fail(error, "no pages");
@@ -189,7 +190,7 @@ private:
                 region->rotate = degrees == 90.0f;
                 if (degrees != 0.0f && degrees != 90.0f) {
                     logWarn(kTag, "atlas region \"%s\": rotation %g not supported; drawn unrotated",
-                            region->name.c_str(), degrees);
+                            printableText(region->name).c_str(), degrees);
                 }
             }
         } else if (key == "xy") {
@@ -257,12 +258,14 @@ AtlasTextureHook ImageAtlas::defaultTextureHook() {
 }
 
 std::unique_ptr<ImageAtlas> ImageAtlas::parse(const std::string& text, const std::string& folder,
-                                              std::string* error, const AtlasTextureHook* hook) {
+                                              std::string* error, const AtlasTextureHook* hook,
+                                              const std::string& name) {
     std::string localError;
     if (!error) error = &localError;
     std::unique_ptr<ImageAtlas> atlas(new ImageAtlas());
     AtlasTextReader reader(text, folder);
     if (!reader.read(&atlas->pages_, &atlas->regions_, error)) {
+        if (!name.empty()) *error = name + ": " + *error;
         logWarn(kTag, "atlas not read: %s", error->c_str());
         return nullptr;
     }
@@ -274,7 +277,7 @@ std::unique_ptr<ImageAtlas> ImageAtlas::parse(const std::string& text, const std
         for (auto& page : atlas->pages_) {
             if (!atlas->hook_.create(page.get())) {
                 logWarn(kTag, "atlas page texture not created: %s; its regions draw nothing",
-                        page->path.c_str());
+                        printableText(page->path, 80).c_str());
                 page->texture = nullptr;
             }
         }
@@ -293,7 +296,7 @@ std::unique_ptr<ImageAtlas> ImageAtlas::readFile(const std::string& path, std::s
     }
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
-    return parse(text, folder, error, hook);
+    return parse(text, folder, error, hook, path);
 }
 
 ImageAtlas::~ImageAtlas() {

@@ -65,10 +65,12 @@ public:
     static AtlasTextureHook defaultTextureHook();
 
     // Null and an error text (also logged) when the text is not an atlas.
-    // `folder` is prefixed to page names ("" or ending without a slash).
+    // `folder` is prefixed to page names ("" or ending without a slash);
+    // `name` (the file, when there is one) starts the error and the log line.
     static std::unique_ptr<ImageAtlas> parse(const std::string& text, const std::string& folder,
                                              std::string* error,
-                                             const AtlasTextureHook* hook = nullptr);
+                                             const AtlasTextureHook* hook = nullptr,
+                                             const std::string& name = "");
     static std::unique_ptr<ImageAtlas> readFile(const std::string& path, std::string* error,
                                                 const AtlasTextureHook* hook = nullptr);
 

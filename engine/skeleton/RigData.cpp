@@ -69,23 +69,55 @@ const Attachment* Skin::find(int slot, const std::string& attachmentName) const 
     return it == bySlot.end() ? nullptr : it->second.get();
 }
 
+namespace {
+float cubicAt(float p1, float p2, float s) {
+    const float r = 1 - s;
+    return 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s;
+}
+float slopeAt(float p1, float p2, float s) {
+    const float r = 1 - s;
+    return 3 * r * r * p1 + 6 * r * s * (p2 - p1) + 3 * s * s * (1 - p2);
+}
+}  // namespace
+
+void KeyCurve::sample() {
+    sampled = type == Bezier;
+    if (!sampled) return;
+    for (int i = 1; i < kSegments; ++i) samples[i - 1] = cubicAt(cx1, cx2, static_cast<float>(i) / kSegments);
+}
+
 float KeyCurve::apply(float t) const {
     if (type == Linear) return t;
     if (type == Stepped) return 0.0f;
+    if (sampled) {
+        // The piece of the curve whose x spans t, then Newton inside it.
+        int piece = 0;
+        while (piece < kSegments - 1 && samples[piece] < t) ++piece;
+        float lo = static_cast<float>(piece) / kSegments, hi = static_cast<float>(piece + 1) / kSegments;
+        const float xLo = piece > 0 ? samples[piece - 1] : 0.0f;
+        const float xHi = piece < kSegments - 1 ? samples[piece] : 1.0f;
+        float s = xHi > xLo ? lo + (hi - lo) * (t - xLo) / (xHi - xLo) : lo;
+        for (int i = 0; i < 8; ++i) {
+            const float error = cubicAt(cx1, cx2, s) - t;
+            if (std::fabs(error) < 1e-6f) break;
+            if (error < 0) lo = s;
+            else hi = s;
+            const float slope = slopeAt(cx1, cx2, s);
+            const float next = slope > 1e-6f ? s - error / slope : -1.0f;
+            s = next > lo && next < hi ? next : (lo + hi) / 2;  // a step out of the piece bisects
+        }
+        return cubicAt(cy1, cy2, s);
+    }
     // Cubic from (0,0) to (1,1) with control points (cx1,cy1), (cx2,cy2):
     // find the parameter whose x is t (bisection: x grows with the
     // parameter for controls inside 0..1), then read its y.
-    auto cubic = [](float p1, float p2, float s) {
-        const float r = 1 - s;
-        return 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s;
-    };
     float lo = 0, hi = 1, s = t;
     for (int i = 0; i < 40; ++i) {
         s = (lo + hi) / 2;
-        if (cubic(cx1, cx2, s) < t) lo = s;
+        if (cubicAt(cx1, cx2, s) < t) lo = s;
         else hi = s;
     }
-    return cubic(cy1, cy2, s);
+    return cubicAt(cy1, cy2, s);
 }
 
 int RigData::findBone(const std::string& name) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,8 +132,17 @@ struct EventSetup {
 // How a value moves from one key to the next.
 struct KeyCurve {
     enum Type { Linear, Stepped, Bezier };
+    static constexpr int kSegments = 10;
     Type type = Linear;
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
+    // A Bezier's x at parameters 1/10 .. 9/10, made once by sample() when the
+    // file is read: applying interpolates between the two around t and
+    // refines that with a few Newton steps, instead of bisecting the whole
+    // curve every frame. Unsampled, apply() bisects.
+    bool sampled = false;
+    std::array<float, kSegments - 1> samples{};
+
+    void sample();
     // The eased fraction for a linear fraction t in 0..1.
     float apply(float t) const;
 };

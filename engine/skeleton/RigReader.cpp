@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/data/JsonNesting.h"
 #include "engine/skeleton/Rig.h"
 
 namespace eng::skel {
@@ -44,6 +45,10 @@ public:
     JsonRigReader(const ImageAtlas* atlas, float scale) : atlas_(atlas), scale_(scale) {}
 
     std::unique_ptr<RigData> read(const std::string& json, std::string* error) {
+        if (jsonNestingDepth(json.data(), json.size()) > kMaxJsonDepth) {
+            *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+            return nullptr;
+        }
         rapidjson::Document doc;
         doc.Parse(json.data(), json.size());
         if (doc.HasParseError()) {
@@ -590,13 +595,17 @@ private:
                 p[i] = static_cast<float>((*c)[i].GetDouble());
             }
             *curve = KeyCurve{KeyCurve::Bezier, p[0], p[1], p[2], p[3]};
+            curve->sample();
             return true;
         }
         if (c->IsNumber()) {  // later form: curve = cx1, then c2, c3, c4
             curve->type = KeyCurve::Bezier;
             curve->cx1 = static_cast<float>(c->GetDouble());
-            return number(key, "c2", 0, &curve->cy1) && number(key, "c3", 1, &curve->cx2) &&
-                   number(key, "c4", 1, &curve->cy2);
+            if (!number(key, "c2", 0, &curve->cy1) || !number(key, "c3", 1, &curve->cx2) ||
+                !number(key, "c4", 1, &curve->cy2))
+                return false;
+            curve->sample();  // once here, not on every frame
+            return true;
         }
         return fail("\"curve\" is not a curve");
     }
@@ -866,14 +875,27 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RigData> readRigJson(const std::string& json, const ImageAtlas* atlas, float scale,
-                                     std::string* error) {
+namespace {
+
+// `name` names the text in the one log line: the file, or nothing for text in memory.
+std::unique_ptr<RigData> readNamedRigJson(const std::string& json, const ImageAtlas* atlas, float scale,
+                                          std::string* error, const std::string& name) {
     std::string localError;
     if (!error) error = &localError;
     JsonRigReader reader(atlas, scale);
     std::unique_ptr<RigData> data = reader.read(json, error);
-    if (!data) logWarn(kTag, "skeleton JSON not read: %s", error->c_str());
+    if (!data) {
+        if (!name.empty()) *error = name + ": " + *error;
+        logWarn(kTag, "skeleton JSON not read: %s", error->c_str());
+    }
     return data;
+}
+
+}  // namespace
+
+std::unique_ptr<RigData> readRigJson(const std::string& json, const ImageAtlas* atlas, float scale,
+                                     std::string* error, const std::string& name) {
+    return readNamedRigJson(json, atlas, scale, error, name);
 }
 
 std::unique_ptr<RigData> readRigFile(const std::string& path, const ImageAtlas* atlas, float scale,
@@ -884,11 +906,7 @@ std::unique_ptr<RigData> readRigFile(const std::string& path, const ImageAtlas* 
         logWarn(kTag, "cannot read skeleton file %s", path.c_str());
         return nullptr;
     }
-    std::string localError;
-    if (!error) error = &localError;
-    std::unique_ptr<RigData> data = readRigJson(json, atlas, scale, error);
-    if (!data) *error = path + ": " + *error;
-    return data;
+    return readNamedRigJson(json, atlas, scale, error, path);
 }
 
 }  // namespace eng::skel

@@ -1,14 +1,12 @@
 #include "framework/animation/YRSkeletonDataCache.h"
 
-#include <thread>
 #include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/skeleton/RigReader.h"
 #include "framework/animation/YRSkeletonAnimation.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 
 namespace {
 
@@ -36,7 +34,7 @@ eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, con
     std::string text;
     std::string error;
     std::unique_ptr<eng::skel::ImageAtlas> pages;
-    if (files->getStringFromFile(atlas, &text)) pages = eng::skel::ImageAtlas::parse(text, folderOf(atlas), &error, &hook);
+    if (files->getStringFromFile(atlas, &text)) pages = eng::skel::ImageAtlas::parse(text, folderOf(atlas), &error, &hook, atlas);
     if (!pages) {
         eng::logDebug(kTag, "create spine atlas failed: %s, %s", json.c_str(), atlas.c_str());
         return nullptr;
@@ -47,7 +45,7 @@ eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, con
     if (!files->getStringFromFile(json, &text)) {
         error = "file not readable";
     } else {
-        data = eng::skel::readRigJson(text, pages.get(), 1.0f, &error);
+        data = eng::skel::readRigJson(text, pages.get(), 1.0f, &error, json);
     }
     if (!error.empty()) {
         eng::logDebug(kTag, "create spine read skeleton data file error: %s, %s, %s", error.c_str(), json.c_str(),
@@ -60,88 +58,100 @@ eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, con
     return eng::skel::RigAsset::adopt(std::move(data), std::move(pages));
 }
 
-YRSkeletonData* YRSkeletonDataCache::addSkeletonData(const std::string& json, const std::string& atlas) {
+YRSkeletonDataCache::YRSkeletonDataCache() : store_(std::make_shared<Store>()) {}
+
+YRSkeletonDataCache::~YRSkeletonDataCache() {
+    std::map<std::string, eng::RefPtr<YRSkeletonData>> entries;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = entries_.find(json);
-        if (found != entries_.end()) return found->second.get();
+        std::lock_guard<std::mutex> lock(store_->mutex);
+        store_->open = false;
+        entries.swap(store_->entries);
+    }
+    // `entries` goes here, on the owner's thread, with any page textures.
+}
+
+YRSkeletonData* YRSkeletonDataCache::addInto(Store& store, const std::string& json, const std::string& atlas) {
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (!store.open) return nullptr;
+        auto found = store.entries.find(json);
+        if (found != store.entries.end()) return found->second.get();
     }
     // Parsed outside the lock: a worker may be reading another file meanwhile.
     eng::skel::RigAsset* asset = loadAsset(json, atlas);
     if (!asset) return nullptr;
     YRSkeletonData* data = YRSkeletonData::createRetained(asset);
     asset->release();
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto [where, inserted] = entries_.emplace(json, nullptr);
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!store.open) {
+        data->release();  // freshly read on this thread: no textures made yet
+        return nullptr;
+    }
+    auto [where, inserted] = store.entries.emplace(json, nullptr);
     if (inserted) where->second = data;  // another thread may have stored it first: keep that one
     data->release();
     return where->second.get();
 }
 
+YRSkeletonData* YRSkeletonDataCache::addSkeletonData(const std::string& json, const std::string& atlas) {
+    return addInto(*store_, json, atlas);
+}
+
 bool YRSkeletonDataCache::addSkeletonData(const std::string& name, std::unique_ptr<eng::skel::RigData>&& data,
                                           std::unique_ptr<eng::skel::ImageAtlas>&& atlas) {
     if (!data) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (entries_.count(name)) return false;
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    if (store_->entries.count(name)) return false;
     eng::skel::RigAsset* asset = eng::skel::RigAsset::adopt(std::move(data), std::move(atlas));
     YRSkeletonData* entry = YRSkeletonData::createRetained(asset);
     asset->release();
-    entries_[name] = entry;
+    store_->entries[name] = entry;
     entry->release();
     return true;
 }
 
 void YRSkeletonDataCache::addSkeletonDataAsync(const std::string& json, const std::string& atlas, void* userData,
                                                LoadedCallback callback) {
-    std::thread([this, json, atlas, userData, callback = std::move(callback)]() {
-        bool cached;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            cached = entries_.count(json) != 0;
-        }
-        if (!cached) {
-            if (eng::skel::RigAsset* asset = loadAsset(json, atlas)) {
-                YRSkeletonData* data = YRSkeletonData::createRetained(asset);
-                asset->release();
-                std::lock_guard<std::mutex> lock(mutex_);
-                entries_.emplace(json, data);
-                data->release();
-            }
-        }
-        if (!callback) return;
-        eng::Director::getInstance()->getScheduler()->performInNextTick(
-            [json, atlas, userData, callback]() { callback(json, atlas, userData); });
-    }).detach();
+    std::weak_ptr<Store> weak = store_;
+    PreloadInfo::SkeletonSink sink = [weak](const std::string& skeleton, const std::string& atlasFile) {
+        if (std::shared_ptr<Store> store = weak.lock()) addInto(*store, skeleton, atlasFile);
+    };
+    PreloadInfo::Callback done;
+    if (callback) {
+        done = [atlas, callback](const std::string& file, void* data) { callback(file, atlas, data); };
+    }
+    YRLayerJsonPreload* preloader = preloader_ ? preloader_ : YRLayerJsonPreload::getInstance();
+    preloader->asyncPreloadSpine(json, atlas, userData, std::move(done), std::move(sink));
 }
 
 YRSkeletonData* YRSkeletonDataCache::getSkeletonData(const std::string& json) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = entries_.find(json);
-    return found == entries_.end() ? nullptr : found->second.get();
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    auto found = store_->entries.find(json);
+    return found == store_->entries.end() ? nullptr : found->second.get();
 }
 
 void YRSkeletonDataCache::removeSkeletonData(const std::string& json) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.erase(json);
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    store_->entries.erase(json);
 }
 
 void YRSkeletonDataCache::removeUnusedSkeletonData() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end();) {
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    for (auto it = store_->entries.begin(); it != store_->entries.end();) {
         if (it->second->isUsedBeyond(1)) {
             ++it;
         } else {
-            it = entries_.erase(it);
+            it = store_->entries.erase(it);
         }
     }
 }
 
 void YRSkeletonDataCache::removeAllSkeletonData() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    store_->entries.clear();
 }
 
 size_t YRSkeletonDataCache::size() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    return store_->entries.size();
 }

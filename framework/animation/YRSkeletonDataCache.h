@@ -9,6 +9,8 @@
 #include "engine/skeleton/RigData.h"
 #include "framework/animation/YRSkeletonData.h"
 
+class YRLayerJsonPreload;
+
 // Parsed skeletons shared by path, so every node of one skeleton file reads
 // it once. Worker threads (the layout preloader) add entries while the main
 // thread reads them: every operation takes the mutex.
@@ -25,8 +27,9 @@ public:
     // `data` and `atlas` then stay with the caller.
     bool addSkeletonData(const std::string& name, std::unique_ptr<eng::skel::RigData>&& data,
                          std::unique_ptr<eng::skel::ImageAtlas>&& atlas);
-    // Reads on a worker thread; `callback` runs on the main thread afterwards,
-    // whether or not the files could be read.
+    // Reads on a worker of the layout preloader; `callback` runs on the main
+    // thread afterwards, whether or not the files could be read. Safe when
+    // the cache goes away first: the load then keeps nothing.
     void addSkeletonDataAsync(const std::string& json, const std::string& atlas, void* userData,
                               LoadedCallback callback);
 
@@ -41,9 +44,23 @@ public:
     // and returns null on failure. Any thread.
     static eng::skel::RigAsset* loadAsset(const std::string& json, const std::string& atlas);
 
-private:
-    YRSkeletonDataCache() = default;
+    // Tests make their own cache and preloader; the game uses getInstance().
+    YRSkeletonDataCache();
+    ~YRSkeletonDataCache();
+    YRSkeletonDataCache(const YRSkeletonDataCache&) = delete;
+    YRSkeletonDataCache& operator=(const YRSkeletonDataCache&) = delete;
+    void setPreloader(YRLayerJsonPreload* preloader) { preloader_ = preloader; }  // null: the game's
 
-    std::mutex mutex_;
-    std::map<std::string, eng::RefPtr<YRSkeletonData>> entries_;
+private:
+    // Shared with loads still running on workers, which find it closed when
+    // the cache is gone.
+    struct Store {
+        std::mutex mutex;
+        bool open = true;
+        std::map<std::string, eng::RefPtr<YRSkeletonData>> entries;
+    };
+    static YRSkeletonData* addInto(Store& store, const std::string& json, const std::string& atlas);
+
+    std::shared_ptr<Store> store_;
+    YRLayerJsonPreload* preloader_ = nullptr;
 };

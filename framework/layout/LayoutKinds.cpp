@@ -62,4 +62,16 @@ void takeScrollItems(eng::Node* scroll) {
     if (auto* layer = dynamic_cast<YRScrollLayer*>(scroll)) layer->initWithSubNodes(layer->isClipAreaEnabled());
 }
 
+void startListAtTop(eng::Node* list) {
+    if (!isVerticalScrollLayer(list) || list->getChildrenCount() == 0) return;
+    eng::Node* first = list->getChildren().front();
+    const float top = first->getPositionY() + first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
+    const float excess = top - list->getContentSize().height;
+    if (excess <= 0.0f) return;
+    for (eng::Node* child : list->getChildren()) {
+        child->setPositionY(child->getPositionY() - excess);
+        if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
+    }
+}
+
 }  // namespace layout_kinds

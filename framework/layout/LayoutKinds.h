@@ -23,5 +23,8 @@ void setScrollPageMode(eng::Node* scroll, bool pageMode);
 void setScrollClip(eng::Node* scroll);
 // Turns the children read from the file into the list's items.
 void takeScrollItems(eng::Node* scroll);
+// A vertical list starts its first item at its top edge: when that item
+// reaches above the list, every item moves down by the excess.
+void startListAtTop(eng::Node* list);
 
 }  // namespace layout_kinds

@@ -9,6 +9,7 @@
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/layout/YRLayerJson1x.h"
+#include "framework/layout/YRLayerJson2x.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/nodes/YRSpriteImageView.h"
@@ -18,11 +19,12 @@ YRLayerJson* YRLayerJson::create(const char* file) {
     if (!file) return nullptr;
     eng::JsonDocument json;
     if (!json.parseFile(file)) return nullptr;  // the reader logged why
-    if (!isJson1x(json.root())) {
-        eng::logWarn("YRUtils", "%s: %s %s", "YRLayerJson", "not a 1.x layout (no \"widgetTree\"):", file);
-        return nullptr;
+    YRLayerJson* layout = nullptr;
+    if (isJson1x(json.root())) {
+        layout = new YRLayerJson1x();
+    } else {
+        layout = new YRLayerJson2x();
     }
-    auto* layout = new YRLayerJson1x();
     if (!layout->initFromJson(json.root(), file)) {
         delete layout;
         return nullptr;
@@ -187,7 +189,7 @@ eng::Node* YRLayerJson::createJsonNodeByType(const std::string& /*name*/, JsonNo
         case JsonNodeType::ScrollView:
         case JsonNodeType::ListView:
         case JsonNodeType::PageView: return layout_kinds::createScrollLayer(horizontal);
-        case JsonNodeType::None: break;
+        default: break;  // the 2.x reader makes its own kinds
     }
     return nullptr;
 }

@@ -18,6 +18,7 @@ class YRButton;
 class YRSkeletonAnimation;
 class YRScrollLayer;
 class YRSprite;
+class YRActionTimeline;
 class YRSpriteImageView;
 
 // The root of one loaded layout: builds the node tree of a layout file, keeps
@@ -27,10 +28,10 @@ class YRSpriteImageView;
 // means reads as null, never as a dangling pointer.
 class YRLayerJson : public YRLayer {
 public:
-    using TimelineCallback = std::function<void(eng::Ref*)>;
+    using TimelineCallback = std::function<void(YRActionTimeline*)>;
 
-    // A 1.x layout for a file with "widgetTree"; null (with a log line) for a
-    // missing or broken file, or another export format.
+    // A 1.x layout for a file with "widgetTree", a 2.x layout for any other;
+    // null (with a log line) for a missing or broken file.
     static YRLayerJson* create(const char* file);
 
     // ---- registry ----
@@ -75,15 +76,24 @@ public:
     virtual eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const char* skeletonFile,
                                             const char* atlasFile, bool horizontal);
     virtual void readJsonNodeCompleted(const std::string& name, eng::Node* node);
-    virtual void playAllAnimation(bool stopAll, bool loop, eng::Node* target, const TimelineCallback& callback) = 0;
-    virtual void playAnimation(const char* name, bool stopAll, bool loop, eng::Node* target,
-                               const TimelineCallback& callback) = 0;
-    virtual void playAnimationOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&) {}
-    virtual void playAnimationFramesOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&, bool) {}
-    virtual void playAnimationRelative(eng::Node*, const char*, bool, bool, const TimelineCallback&) {}
+    // The plays answer the timeline they started (2.x), else null.
+    virtual YRActionTimeline* playAllAnimation(bool stopAll, bool loop, eng::Node* target,
+                                               const TimelineCallback& callback) = 0;
+    virtual YRActionTimeline* playAnimation(const char* name, bool stopAll, bool loop, eng::Node* target,
+                                            const TimelineCallback& callback) = 0;
+    virtual YRActionTimeline* playAnimationOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&) {
+        return nullptr;
+    }
+    virtual YRActionTimeline* playAnimationFramesOnly(const char*, bool, bool, eng::Node*, const TimelineCallback&,
+                                                      bool) {
+        return nullptr;
+    }
+    virtual YRActionTimeline* playAnimationRelative(eng::Node*, const char*, bool, bool, const TimelineCallback&) {
+        return nullptr;
+    }
     virtual void stopAllAnimation() = 0;
     virtual float getAnimationDuration(const char* name) = 0;
-    virtual eng::Ref* getActionTimeline() { return nullptr; }
+    virtual YRActionTimeline* getActionTimeline() { return nullptr; }
     virtual bool initFromJson(const eng::JsonValue& root, const char* file);
 
 protected:

@@ -1,6 +1,7 @@
 #include "framework/layout/YRLayerJson1x.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/actions/ColorActions.h"
 #include "engine/actions/EaseAction.h"
@@ -12,6 +13,7 @@
 #include "engine/actions/TransformActions.h"
 #include "engine/base/Log.h"
 #include "engine/data/JsonRead.h"
+#include "engine/math/ClampToInt.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "framework/layout/LayoutKinds.h"
@@ -23,6 +25,11 @@ namespace json = eng::json;
 using eng::JsonValue;
 
 namespace {
+
+// Whole-number label measures from a file. A label's texture is its area, so
+// the area is capped well before it could take the memory.
+constexpr int kMaxLabelArea = 4096;
+constexpr int kMaxFontSize = 1024;
 
 const JsonValue& emptyObject() {
     static const eng::JsonValue empty(rapidjson::kObjectType);
@@ -149,19 +156,8 @@ eng::Node* YRLayerJson1x::readJsonNode(const JsonValue& widget, eng::Node* node)
         if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
         if (layout_kinds::isScrollLayer(child)) layout_kinds::takeScrollItems(child);
     }
-    // A vertical list starts its first item at its top edge.
-    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView &&
-        layout_kinds::isVerticalScrollLayer(node) && node->getChildrenCount() > 0) {
-        eng::Node* first = node->getChildren().front();
-        const float top = first->getPositionY() + first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
-        const float excess = top - node->getContentSize().height;
-        if (excess > 0.0f) {
-            for (eng::Node* child : node->getChildren()) {
-                child->setPositionY(child->getPositionY() - excess);
-                if (YRBase* base = YRBase::convertToYRBase(child)) base->saveCurrentPosition();
-            }
-        }
-    }
+    if (jsonNodeTypeFromClassName(json::getString(widget, "classname")) == JsonNodeType::ListView)
+        layout_kinds::startListAtTop(node);
     return node;
 }
 
@@ -239,11 +235,12 @@ eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node
             const float areaWidth = json::getFloat(options, "areaWidth");
             const float areaHeight = json::getFloat(options, "areaHeight");
             if (areaWidth != 0.0f && areaHeight != 0.0f)
-                label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                     static_cast<float>(static_cast<int>(areaHeight)));
+                label->setDimensions(static_cast<float>(eng::clampToInt(areaWidth, 0, kMaxLabelArea)),
+                                     static_cast<float>(eng::clampToInt(areaHeight, 0, kMaxLabelArea)));
             label->setTextColor(eng::Color4B(colourOf(options, "colorR", "colorG", "colorB"), 255));
             label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
-            config.fontSize = static_cast<float>(static_cast<int>(json::getFloat(options, "fontSize", 20.0f)));
+            config.fontSize =
+                static_cast<float>(eng::clampToInt(json::getFloat(options, "fontSize", 20.0f), 0, kMaxFontSize));
             if (json::hasKey(options, "fontName")) config.fontFilePath = json::getString(options, "fontName");
             label->setAlignment(static_cast<eng::TextHAlignment>(json::getInt(options, "hAlignment", 1)),
                                 static_cast<eng::TextVAlignment>(json::getInt(options, "vAlignment", 1)));
@@ -278,7 +275,7 @@ eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node
             if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(width, height));
             break;
         }
-        case JsonNodeType::None: break;
+        default: break;  // kinds of the 2.x format only
     }
     if (!node) return nullptr;
 
@@ -322,7 +319,8 @@ void YRLayerJson1x::readAnimation(const JsonValue& action) {
         int lastFrame = 0;
         for (const JsonValue& frame : json::items(json::find(entry, "actionframelist"))) {
             const int frameId = json::getInt(frame, "frameid", 0);
-            const float duration = static_cast<float>(frameId - previous) * unit;
+            // 64 bits: frame ids from the file may sit at both ends of int.
+            const float duration = static_cast<float>(std::max<int64_t>(0, int64_t(frameId) - previous)) * unit;
             const eng::Vec2 position = eng::Vec2(json::getFloat(frame, "positionx"), json::getFloat(frame, "positiony")) +
                                        parentAnchor;
             auto* step = eng::Spawn::create(
@@ -350,10 +348,10 @@ const YRJsonAnimation* YRLayerJson1x::findAnimation(const char* name) const {
     return found == animations_.end() ? nullptr : &found->second;
 }
 
-void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                  const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                               const TimelineCallback& /*callback*/) {
     const YRJsonAnimation* animation = findAnimation(name);
-    if (!animation) return;
+    if (!animation) return nullptr;
     for (const YRJsonAnimation::Track& track : animation->tracks) {
         eng::Node* node = track.node.get();
         if (!node) continue;
@@ -364,11 +362,13 @@ void YRLayerJson1x::playAnimation(const char* name, bool stopAll, bool /*loop*/,
         }
         node->runAction(track.action.get());
     }
+    return nullptr;  // 1.x animations have no timeline
 }
 
-void YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
-                                     const TimelineCallback& /*callback*/) {
+YRActionTimeline* YRLayerJson1x::playAllAnimation(bool stopAll, bool /*loop*/, eng::Node* /*target*/,
+                                                  const TimelineCallback& /*callback*/) {
     for (const auto& entry : animations_) playAnimation(entry.first.c_str(), stopAll, true, nullptr, nullptr);
+    return nullptr;
 }
 
 void YRLayerJson1x::stopAnimation(const char* name) {

@@ -6,6 +6,8 @@
 #include "framework/layout/YRJsonAnimation.h"
 #include "framework/layout/YRLayerJson.h"
 
+struct PreloadJsonResourceInfo;
+
 // A layout of the editor's 1.x export ("widgetTree"): panels, images,
 // buttons, labels, bitmap-font labels, skeletons and scroll lists, with the
 // file's named animations.
@@ -15,9 +17,10 @@ public:
 
     eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const char* skeletonFile,
                                     const char* atlasFile, bool horizontal) override;
-    void playAllAnimation(bool stopAll, bool loop, eng::Node* target, const TimelineCallback& callback) override;
-    void playAnimation(const char* name, bool stopAll, bool loop, eng::Node* target,
-                       const TimelineCallback& callback) override;
+    YRActionTimeline* playAllAnimation(bool stopAll, bool loop, eng::Node* target,
+                                       const TimelineCallback& callback) override;
+    YRActionTimeline* playAnimation(const char* name, bool stopAll, bool loop, eng::Node* target,
+                                    const TimelineCallback& callback) override;
     void playAnimation(const char* name, bool stopAll = true) { playAnimation(name, stopAll, false, nullptr, nullptr); }
     void stopAllAnimation() override;
     float getAnimationDuration(const char* name) override;
@@ -29,6 +32,10 @@ public:
     bool initFromJsonFile(const char* file);
     bool usesSpriteFrames() const { return useSpriteFrames_; }
     std::vector<std::string> getAnimationNames() const;
+
+    // What a preload of a 1.x file needs (any thread).
+    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const eng::JsonValue& root);
+    static void parseJsonPreloadNode(const eng::JsonValue& widget, PreloadJsonResourceInfo* info, bool spriteSheets);
 
 protected:
     YRLayerJson1x() = default;

@@ -53,10 +53,12 @@ bool deviceTypeIs(const char* name) { return YRUtils::getDeviceType() == name; }
 void YRUtils::setDeviceBridge(std::unique_ptr<DeviceBridge> bridge) {
     state().bridge = std::move(bridge);
     // Give the bridge a turn every frame so it can deliver late answers.
-    eng::Director::getInstance()->getScheduler()->scheduleUpdate(
-        YRUtilsTimer::shared(), 0, false, [](float) {
-            if (DeviceBridge* current = getDeviceBridge()) current->poll();
-        });
+    eng::Scheduler* scheduler = eng::Director::getInstance()->getScheduler();
+    scheduler->scheduleUpdate(YRUtilsTimer::shared(), 0, false, [](float) {
+        if (DeviceBridge* current = getDeviceBridge()) current->poll();
+    });
+    // Polling alone leaves the screen at rest; a delivered answer wakes it.
+    scheduler->setUpdateQuiet(YRUtilsTimer::shared(), true);
 }
 
 DeviceBridge* YRUtils::getDeviceBridge() { return state().bridge.get(); }
@@ -102,6 +104,7 @@ int YRUtils::getLastActionCallbackType() { return state().lastActionCallbackType
 // ---- incoming ----
 
 void YRUtils::onDeviceCallback(int code, const std::string& text, int action) {
+    eng::Director::getInstance()->requestRedraw();  // the answer may change what is shown
     BridgeState& s = state();
     if (code == 15) {  // the device is short of memory
         releaseUnusedTextures();

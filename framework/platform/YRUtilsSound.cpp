@@ -103,7 +103,8 @@ std::string YRUtils::getEffectKeyByFileName(const std::string& path) {
 void YRUtils::addEffect(const char* key, const char* path) {
     if (!key || !path) return;
     if (!eng::FileUtils::getInstance()->isFileExist(path)) {
-        eng::logDebug("YRUtils", "WARNING addEffect: Not found sound file: %s", path);
+        // A warning, not a debug line: a missing sound is silent and easy to miss.
+        eng::logWarn("YRUtils", "WARNING addEffect: Not found sound file: %s", path);
         return;
     }
     s_effectKeyVector.push_back(key);

@@ -1,8 +1,9 @@
 // layoutview FILE.json [--play ANIM --time T] [--resources DIR] [--override DIR] --out FILE.png
 //
-// Builds a 1.x layout the way a scene does (images, buttons, labels,
-// skeletons, lists), optionally plays one of its animations for T seconds of
-// game time, and writes the frame at the design size (1363 x 768) as a PNG.
+// Builds a layout of either export format the way a scene does (images,
+// buttons, labels, skeletons, lists, nested layouts), optionally plays one of
+// its animations (a 2.x named range) for T seconds of game time, and writes
+// the frame at the design size (1363 x 768) as a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
-#include "framework/layout/YRLayerJson1x.h"
+#include "framework/layout/YRLayerJson.h"
+#include "framework/layout/YRLayerJsonPreload.h"
 #include "tools/common/ToolArgs.h"
 
 namespace {
@@ -42,9 +44,10 @@ struct Options {
 
 const char* const kUsage =
     "usage: layoutview FILE.json [--play ANIM --time T] [--resources DIR] [--override DIR] --out FILE.png\n"
-    "Builds a 1.x layout as a scene does and writes one frame at the design size (1363 x 768) as a PNG.\n"
+    "Builds a layout (1.x or 2.x export) as a scene does and writes one frame at the design size\n"
+    "(1363 x 768) as a PNG.\n"
     "  FILE.json        the layout: a path from the current folder, else a name in the pack\n"
-    "  --play ANIM      play this animation of the layout first\n"
+    "  --play ANIM      play this animation of the layout first (a 2.x file: a named range)\n"
     "  --time T         for T seconds of game time (default 0)\n"
     "  --resources DIR  the resource pack (default: the build's)\n"
     "  --override DIR   a folder searched before the pack (an artist's replacements)\n"
@@ -85,18 +88,19 @@ bool parseArgs(int argc, char** argv, Options* o, std::string* error) {
     return error->empty();
 }
 
-// A layout is an object with a "widgetTree": anything else would draw nothing and pass.
+// A layout is an object: a 1.x one with a "widgetTree" object, any other is
+// read as 2.x (whose reader checks its own root). Else it would draw nothing and pass.
 bool isLayout(const std::string& file, std::string* error) {
     eng::JsonDocument json;
     if (!json.parseFile(file)) return false;  // the reader said why
     const eng::JsonValue& root = json.root();
     if (!root.IsObject()) {
-        *error = file + " is not a 1.x layout: the document is " + (root.IsArray() ? "an array" : "not an object") +
-                 ", a layout is an object with a \"widgetTree\"";
+        *error = file + " is not a layout: the document is " + (root.IsArray() ? "an array" : "not an object") +
+                 ", a layout is an object";
         return false;
     }
-    if (!root.HasMember("widgetTree") || !root["widgetTree"].IsObject()) {
-        *error = file + " is not a 1.x layout: it has no \"widgetTree\" object";
+    if (YRLayerJson::isJson1x(root) && !root["widgetTree"].IsObject()) {
+        *error = file + " is not a 1.x layout: its \"widgetTree\" is not an object";
         return false;
     }
     return true;
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
     director->setSceneRenderer(&renderer);
 
     int status = 0;
-    YRLayerJson1x* layout = YRLayerJson1x::create(o.file.c_str());
+    YRLayerJson* layout = YRLayerJson::create(o.file.c_str());
     if (!layout) {
         std::fprintf(stderr, "layoutview: cannot build %s\n", o.file.c_str());
         eng::shutDownRendering();
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "layoutview: no animation \"%s\"\n", o.animation.c_str());
             status = 1;
         }
-        layout->playAnimation(o.animation.c_str());
+        layout->playAnimation(o.animation.c_str(), true, false, nullptr, nullptr);
         for (float played = 0.0f; played + kStep / 2 < o.time; played += kStep) step();
     }
     step();  // the frame we keep
@@ -176,6 +180,7 @@ int main(int argc, char** argv) {
                     renderer.getLastDrawCalls(), o.out.c_str());
     }
     image.reset();
+    YRLayerJsonPreload::destroyInstance();
     eng::shutDownRendering();
     return status;
 }

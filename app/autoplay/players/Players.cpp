@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "BaggagePlayer.h"
 #include "HomepagePlayer.h"
 #include "MapStandInPlayer.h"
 
@@ -11,6 +12,7 @@ namespace bot {
 std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
+        {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapStandInPlayer>(); }},
     };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -301,3 +302,18 @@ TEST_F(MixerAudioEngineTest, VolumesAreClampedAndKeptPerId) {
 }
 
 }  // namespace
+
+TEST_F(MixerAudioEngineTest, CutOffFilePlaysWhatThereIsWithOneLine) {
+    const std::string cutWav = folder_ + "/cut.wav";
+    writeWav(cutWav, 1.0);
+    ASSERT_EQ(::truncate(cutWav.c_str(), 20000), 0);
+    for (bool music : {false, true}) {
+        SCOPED_TRACE(music ? "track" : "effect");
+        testing_support::LogCapture log;
+        const int id = music ? engine_->playMusic(cutWav, false, 1.0f) : engine_->play(cutWav, false, 1.0f);
+        EXPECT_NE(id, AudioEngine::kInvalidId);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count(cutWav), 1u);
+        EXPECT_EQ(log.count("cut short"), 1u);
+    }
+}

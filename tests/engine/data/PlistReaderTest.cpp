@@ -135,6 +135,12 @@ TEST(PlistReader, DataIsBase64Decoded) {
     }
 }
 
+static std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(PlistReader, BrokenDocumentsFailWithAReason) {
     const std::string full = kParticle;
     const struct {
@@ -158,6 +164,8 @@ TEST(PlistReader, BrokenDocumentsFailWithAReason) {
          "key \"a\" has no value"},
         {"last key without value", "<plist><dict><key>a</key></dict></plist>", "key \"a\" has no value"},
         {"value without key", "<plist><dict><true/></dict></plist>", "<true> in <dict> without a <key>"},
+        {"nested past the cap", "<plist>" + repeated("<array>", 100000) + repeated("</array>", 100000) + "</plist>", "nested deeper than 256"},
+        {"raw bytes in a value", "<plist><integer>\x1b[2J\x01</integer></plist>", "bad <integer> \"\\x1B[2J\\x01\""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "NodesTestSupport.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/WeakRef.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/FontCache.h"
@@ -296,6 +298,54 @@ TEST_F(NodePixels, MissingFontFallsBackWithOneLine) {
     EXPECT_GT(label->getContentSize().width, 0);
     EXPECT_GT(again->getContentSize().width, 0);
     EXPECT_EQ(log.count("NoSuchFont"), 1u);
+}
+
+// A text that keeps its size repaints the label's own texture; one that
+// grows, or whose texture someone else holds, gets a new one.
+TEST_F(NodePixels, ChangingTrueTypeTextRepaintsInPlaceOnlyWhenSafe) {
+    if (!nodes_test::systemFont()) GTEST_SKIP() << "no DejaVu Sans";
+    auto pixelsOf = [this](eng::Node* node) {
+        node->setAnchorPoint(eng::Vec2::AnchorBottomLeft);
+        auto image = drawIntoTarget(node, kSize);
+        return image ? std::vector<uint8_t>(image->getData(), image->getData() + kSize * kSize * 4)
+                     : std::vector<uint8_t>();
+    };
+    auto freshPixels = [&](const std::string& text) {
+        eng::RefPtr<eng::Label> fresh(eng::Label::createWithTTF(text, eng::FontCache::kSystemFont, 20));
+        return pixelsOf(fresh.get());
+    };
+    eng::RefPtr<eng::Label> label(eng::Label::createWithTTF("10", eng::FontCache::kSystemFont, 20));
+    ASSERT_TRUE(label->getTextTexture());
+    eng::AutoreleasePool::current().drain();  // as a frame ends: only the label holds it now
+
+    struct Case {
+        const char* text;
+        bool heldElsewhere;
+        bool sameTexture;
+    };
+    const Case cases[] = {
+        {"12", false, true},   // digits share one width
+        {"13", true, false},   // the old texture is someone else's too: left as it was
+        {"1300", false, false},
+        {"1400", false, true},
+    };
+    for (const Case& c : cases) {
+        // Weak: a new texture may take the address of one just freed.
+        eng::WeakRef<eng::Texture2D> before(label->getTextTexture());
+        eng::RefPtr<eng::Texture2D> held(c.heldElsewhere ? before.get() : nullptr);
+        std::vector<uint8_t> heldPixels;
+        if (held) heldPixels = pixelsOf(eng::Sprite::createWithTexture(held.get()));
+        eng::AutoreleasePool::current().drain();
+
+        label->setString(c.text);
+        eng::Texture2D* now = label->getTextTexture();
+        EXPECT_EQ(before.get() == now, c.sameTexture) << c.text;
+        EXPECT_EQ(pixelsOf(label.get()), freshPixels(c.text)) << c.text;
+        if (held) {
+            EXPECT_EQ(pixelsOf(eng::Sprite::createWithTexture(held.get())), heldPixels) << c.text;
+        }
+        eng::AutoreleasePool::current().drain();
+    }
 }
 
 TEST_F(NodePixels, BitmapFontLabelPlacesGlyphsFromItsPage) {

@@ -137,6 +137,17 @@ TEST_F(FileUtilsTest, FileDeletedBehindItsBackIsNoLongerFound) {
     EXPECT_EQ(files->fullPathForFilename("camera_foreground.png"), scratch / "pack/camera_foreground.png");
 }
 
+// Pack files do not change under a running game, so a remembered one is not
+// looked for again (a layout asks for the same pictures hundreds of times).
+TEST_F(FileUtilsTest, RememberedPackFileIsTrustedUntilPurged) {
+    scratch.write("pack/shell.png", "png");
+    ASSERT_EQ(files->fullPathForFilename("shell.png"), scratch / "pack/shell.png");
+    ASSERT_EQ(::unlink((scratch / "pack/shell.png").c_str()), 0);
+    EXPECT_EQ(files->fullPathForFilename("shell.png"), scratch / "pack/shell.png");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->fullPathForFilename("shell.png"), "");
+}
+
 TEST_F(FileUtilsTest, MissingFileFailsWithOneLogLine) {
     testing_support::LogCapture log;
     std::string text = "poison";

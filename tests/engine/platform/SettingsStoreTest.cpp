@@ -189,3 +189,45 @@ TEST(SettingsStore, OpensInTheWritableFolderByDefault) {
     files->resetToDefaults();
     s->openAt(folder.path());  // away from the user's real folder
 }
+
+TEST(SettingsStore, NumbersAtTheEdgeOfADoubleNeverCostTheOtherKeys) {
+    const std::string kZeros(400, '0');
+    const struct {
+        const char* name;
+        std::string spelled;
+        double value;  // what getDoubleForKey answers
+    } kCases[] = {
+        {"zero with a huge exponent", "0e400", 0.0},
+        {"negative zero, huge exponent", "-0.0E+400", 0.0},
+        {"beyond a double", "1e400", HUGE_VAL},
+        {"beyond a double, negative", "-2.5e99999", -HUGE_VAL},
+        {"below the smallest double", "1e-400", 0.0},
+        {"an exponent past int", "1e-99999999999999999999", 0.0},
+        {"a 401-digit integer", "1" + kZeros, HUGE_VAL},
+        {"many digits below one", "0." + kZeros + "1e400", 0.1},
+        {"long fraction", "0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {"integer beyond 64 bits", "123456789012345678901234567890", 1.2345678901234568e29},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        folder.write("settings.json", "{\"GamePrg\": 5, \"odd\": " + c.spelled + ", \"CarColor\": \"G\"}");
+        testing_support::LogCapture log;
+        Reopened r(folder);
+        EXPECT_EQ(r.store.getIntegerForKey("GamePrg", 0), 5);
+        EXPECT_EQ(r.store.getStringForKey("CarColor", "V"), "G");
+        EXPECT_EQ(r.store.getDoubleForKey("odd", -1), c.value);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_FALSE(folder.exists("settings.json.corrupt"));
+    }
+}
+
+TEST(SettingsStore, DeeplyNestedFileIsKeptAsideNotACrash) {
+    ScratchFolder folder;
+    folder.write("settings.json", "{\"GamePrg\": " + std::string(200000, '[') + std::string(200000, ']') + "}");
+    testing_support::LogCapture log;
+    Reopened r(folder);
+    EXPECT_EQ(r.store.getIntegerForKey("GamePrg", 0), 0);
+    EXPECT_EQ(log.count("nested deeper"), 1u);
+    EXPECT_TRUE(folder.exists("settings.json.corrupt"));
+}

@@ -1,6 +1,8 @@
 // Custom programs, their uniforms, blend equations and scissor from custom commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GLTestContext.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
@@ -194,6 +196,34 @@ TEST_F(ProgramTest, ScissorFromACustomCommandClipsWhatFollows) {
     EXPECT_EQ(out->getPixel(0, 0), Color4B::Transparent);      // outside
     EXPECT_EQ(out->getPixel(7, 7), Color4B::Transparent);
     EXPECT_FALSE(Renderer::getInstance()->isScissorEnabled());
+}
+
+TEST_F(ProgramTest, ScissorRectsBeyondIntAreClampedNotWrapped) {
+    const float nan = std::nanf("");
+    const struct {
+        const char* name;
+        float x, y, width, height;
+        Rect expected;
+    } kCases[] = {
+        {"ordinary", 1.5f, 2.0f, 3.0f, 4.0f, Rect(1, 2, 4, 4)},
+        {"far right and up", 1e30f, 1e30f, 1e30f, 1e30f, Rect(16777216, 16777216, 0, 0)},
+        {"covering everything", -1e30f, -1e30f, 3e30f, 3e30f, Rect(-16777216, -16777216, 33554432, 33554432)},
+        {"negative size", 10, 10, -1e30f, -5, Rect(10, 10, 0, 0)},
+        {"not a number", nan, 0, nan, 8, Rect(-16777216, 0, 0, 8)},
+    };
+    Renderer* renderer = Renderer::getInstance();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        renderer->setScissorRect(c.x, c.y, c.width, c.height);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const Rect box = renderer->getScissorRect();
+        EXPECT_EQ(box.origin.x, c.expected.origin.x);
+        EXPECT_EQ(box.origin.y, c.expected.origin.y);
+        EXPECT_EQ(box.size.width, c.expected.size.width);
+        EXPECT_EQ(box.size.height, c.expected.size.height);
+    }
 }
 
 TEST(TransitionFadeCover, RisesToFullAtHalfTimeThenFalls) {

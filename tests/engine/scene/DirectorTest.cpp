@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/Actions.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/base/Clock.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/WeakRef.h"
@@ -341,6 +344,51 @@ TEST_F(DirectorTest, WinSizeIsTheDesignSizeAndVisibleAreaComesFromTheView) {
     EXPECT_NEAR(director()->getVisibleSize().width, 1228.8f, 1e-2f);
     EXPECT_NEAR(director()->getVisibleOrigin().x, 67.1f, 1e-2f);
     EXPECT_EQ(eng::Scene::create()->getContentSize(), eng::Size(1363, 768));
+}
+
+// A resting director draws a frame only when something may have changed.
+TEST_F(DirectorTest, RestingDirectorDrawsOnlyFramesThatMayHaveChanged) {
+    CountingRenderer renderer;
+    director()->setSceneRenderer(&renderer);
+    director()->setSkipsIdleFrames(true);
+    eng::Scene* scene = eng::Scene::create();
+    director()->runWithScene(scene);
+    eng::RefPtr<eng::Node> node(eng::Node::create());  // outlives the scene change below
+    scene->addChild(node.get());
+    int updates = 0;
+
+    struct Frame {
+        const char* what;
+        std::function<void()> before;
+        bool draws;
+    };
+    const std::vector<Frame> frames = {
+        {"the first frame", [] {}, true},
+        {"nothing happens", [] {}, false},
+        {"still nothing", [] {}, false},
+        {"an action starts", [&] { node->runAction(eng::MoveBy::create(0.03f, eng::Vec2(10, 0))); }, true},
+        {"it ends on this frame", [] {}, true},
+        {"it has ended", [] {}, false},
+        {"a timer waits out its delay", [&] { node->scheduleOnce([](float) {}, 0.025f, "later"); }, false},
+        {"the timer fires", [] {}, true},
+        {"a custom event", [&] { director()->getEventDispatcher()->dispatchCustomEvent("score"); }, true},
+        {"a child added", [&] { node->addChild(eng::Node::create()); }, true},
+        {"a redraw asked for", [&] { director()->requestRedraw(); }, true},
+        {"a scene change", [&] { director()->replaceScene(eng::Scene::create()); }, true},
+        {"a per-frame update",
+         [&] { director()->getScheduler()->scheduleUpdate(node.get(), 0, false, [&](float) { ++updates; }); }, true},
+        {"paused with the update", [&] { director()->pause(); }, false},
+        {"resumed", [&] { director()->resume(); }, true},
+        {"quiet again", [&] { director()->getScheduler()->unscheduleUpdate(node.get()); }, false},
+    };
+    for (const Frame& f : frames) {
+        f.before();
+        const int before = renderer.frames;
+        director()->step(1.0f / 60.0f);
+        EXPECT_EQ(renderer.frames - before, f.draws ? 1 : 0) << f.what;
+        EXPECT_EQ(director()->didDrawLastFrame(), f.draws) << f.what;
+    }
+    EXPECT_GT(updates, 0);
 }
 
 }  // namespace

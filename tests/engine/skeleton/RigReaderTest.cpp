@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 
 #include "tests/engine/skeleton/RigFixture.h"
@@ -160,6 +163,31 @@ TEST(RigReaderTest, ReadsTimelinesCurvesEventsAndDrawOrder) {
     EXPECT_EQ(walk->drawOrder[0].order, (std::vector<int>{1, 2, 0, 3}));
 }
 
+// Curves read from a file are sampled once; played back they must stay on
+// the cubic the animator drew.
+TEST(RigReaderTest, SampledBezierStaysOnTheCubic) {
+    const KeyCurve shapes[] = {
+        {KeyCurve::Bezier, 0.25f, 0.0f, 0.75f, 0.5f},
+        {KeyCurve::Bezier, 0.42f, 0.0f, 0.58f, 1.0f},   // ease in and out
+        {KeyCurve::Bezier, 0.0f, 0.0f, 0.58f, 1.0f},    // ease out
+        {KeyCurve::Bezier, 0.9f, 0.1f, 0.1f, 0.9f},     // steep in the middle
+        {KeyCurve::Bezier, 0.3f, -0.4f, 0.7f, 1.4f},    // overshoots both ways
+    };
+    for (const KeyCurve& exact : shapes) {
+        KeyCurve sampled = exact;
+        sampled.sample();
+        ASSERT_TRUE(sampled.sampled);
+        float worst = 0;
+        for (int i = 0; i <= 200; ++i) {
+            const float t = i / 200.0f;
+            worst = std::max(worst, std::fabs(sampled.apply(t) - exact.apply(t)));
+        }
+        EXPECT_LT(worst, 1e-5f) << exact.cx1 << " " << exact.cy1 << " " << exact.cx2 << " " << exact.cy2;
+        EXPECT_FLOAT_EQ(sampled.apply(0.0f), 0.0f);
+        EXPECT_FLOAT_EQ(sampled.apply(1.0f), 1.0f);
+    }
+}
+
 TEST(RigReaderTest, BezierCurveValueAtAKnownPoint) {
     // At parameter 1/2 the curve (0.25,0)-(0.75,0.5) is at x = 0.5, y = 0.3125.
     KeyCurve curve{KeyCurve::Bezier, 0.25f, 0.0f, 0.75f, 0.5f};
@@ -248,6 +276,18 @@ TEST(RigReaderTest, MissingRegionAndMissingFileAreErrors) {
     error.clear();
     EXPECT_EQ(readRigFile("/nonexistent/mum.json", atlas.get(), 1.0f, &error), nullptr);
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+TEST(RigReaderTest, NestingPastTheCapIsRefusedNotAStackOverflow) {
+    const int kLevels = 200000;
+    const std::string deep = R"({"bones": [{"name": "a"}], "x": )" + std::string(kLevels, '[') +
+                             std::string(kLevels, ']') + "}";
+    std::string error;
+    EXPECT_EQ(readRigJson(deep, nullptr, 1.0f, &error, "deep.json"), nullptr);
+    EXPECT_NE(error.find("deep.json: nested deeper than 256"), std::string::npos) << error;
+    // Brackets inside strings are text, not nesting.
+    const std::string quoted = R"({"bones": [{"name": ")" + std::string(1000, '[') + R"("}]})";
+    EXPECT_NE(readRigJson(quoted, nullptr, 1.0f, &error), nullptr) << error;
 }
 
 TEST(RigReaderTest, LinkedMeshesShareTheirParentsShape) {

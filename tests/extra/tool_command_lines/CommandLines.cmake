@@ -22,7 +22,7 @@ set(cases
     "skelview size without x|2|--size wants|${skel}^--size^800^--out^x.png"
     "skelview background by name|2|--background wants|${skel}^--background^red^--out^x.png"
     "layoutview current folder before the pack|0|wrote tiny.png|${LAYOUTVIEW}^lv/tiny.json^--resources^${WORK}/pack^--out^tiny.png"
-    "layoutview array document|1|is not a 1.x layout|${LAYOUTVIEW}^lv/list.json^--out^x.png"
+    "layoutview array document|1|is not a layout: the document is an array|${LAYOUTVIEW}^lv/list.json^--out^x.png"
     "layoutview missing file|1|neither in the current folder nor in the pack|${LAYOUTVIEW}^lv/none.json^--out^x.png"
     "skelview unknown animation|1|the animations are: aniIdle, aniHappy|${skel}^--anim^aniSad^--out^x.png"
     "skelview unknown skin|1|the skins are: default, bai|${skel}^--skin^blue^--out^x.png"

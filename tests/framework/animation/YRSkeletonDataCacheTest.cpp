@@ -131,6 +131,21 @@ TEST_F(SkeletonDataCache, BrokenFilesAreLoggedAndGiveNull) {
     }
 }
 
+TEST_F(SkeletonDataCache, DamagedAtlasIsOneShortLineNamingTheFile) {
+    // Page and region names are free text: here a terminal escape and 300 bells.
+    const std::string garbage = "page\x01.png\n\x1b[31m" + std::string(300, '\x07') + "\xff\n";
+    writeText("skel/garbage.atlas", garbage);
+    testing_support::LogCapture log;
+    EXPECT_EQ(cache->addSkeletonData(kJson, "skel/garbage.atlas"), nullptr);
+    ASSERT_FALSE(log.lines().empty());
+    const std::string& line = log.lines()[0];
+    EXPECT_NE(line.find("skel/garbage.atlas"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\x07"), std::string::npos) << "bytes are shown escaped: " << line;
+    EXPECT_LT(line.size(), 200u) << "and only a few of them";
+    for (const std::string& each : log.lines())
+        for (unsigned char c : each) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "raw byte " << int(c) << " in " << each;
+}
+
 TEST_F(SkeletonDataCache, WorkersAddWhileTheMainThreadReads) {
     std::string text;
     ASSERT_TRUE(eng::FileUtils::getInstance()->getStringFromFile(kJson, &text));

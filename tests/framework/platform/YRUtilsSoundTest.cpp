@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "framework/platform/YRUtils.h"
+#include "support/LogCapture.h"
 #include "support/Robot.h"
 
 namespace {
@@ -145,3 +146,12 @@ TEST_F(YRUtilsSound, StopAllEffectsSparesTheMusic) {
 }
 
 }  // namespace
+
+TEST_F(YRUtilsSound, MissingEffectIsAWarningNamingTheFile) {
+    eng::setLogLevel(eng::LogLevel::Warn);  // what a release build keeps
+    testing_support::LogCapture log;
+    YRUtils::addEffect("sound/missing.mp3");
+    eng::setLogLevel(eng::LogLevel::Debug);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.count("sound/missing.mp3"), 1u);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/animation/YRSkeletonAnimation.h"
+
 #include "../support/PackSceneTest.h"
 #include "Classes/game/P013_MainScene/CarDialog.h"
 #include "Classes/game/P013_MainScene/P013_MainScene.h"
@@ -140,18 +142,20 @@ TEST_F(CarColour, TheBackKeyClosesAnUntouchedDialogAsNo) {
     EXPECT_EQ(GameManager::getInstance()->getCarColor(), "S");
 }
 
-TEST_F(CarColour, TheMapStandInRepaintsItsCarAfterAPick) {
+TEST_F(CarColour, TheMapRepaintsItsCarAfterAPick) {
     auto* mapScene = enter<P013_MainScene>(P013_MainScene::createScene(nullptr));
     ASSERT_NE(mapScene, nullptr);
     ASSERT_NE(mapScene->getCar(), nullptr);
-    robot.tap(mapScene->getCar()->getPositionWorld());
+    robot.advance(3.0f);  // the zoom from the home page, under its cover
+    robot.tap(mapScene->getCar()->getPositionWorld() + eng::Vec2(0, 20));
     auto* dialog = dynamic_cast<CarDialog*>(mapScene->getCarDialog());
     ASSERT_NE(dialog, nullptr);
     robot.advance(0.6f);
     robot.tap(centreOf(dialog->getCar(3)));
     robot.advance(2.0f);
     EXPECT_EQ(mapScene->getCarDialog(), nullptr);
-    EXPECT_TRUE(endsWith(mapScene->getCar()->getSpriteFileName(), "car003.png"));
+    EXPECT_TRUE(endsWith(mapScene->getCar()->getSkeletonDataFile(), "carS.json"));
+    EXPECT_EQ(mapScene->getCarColor(), "S");
     EXPECT_TRUE(mapScene->getCar()->isEnabled());
 }
 
