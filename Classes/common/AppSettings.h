@@ -9,6 +9,9 @@ inline constexpr const char* kRatingMessage =
 // The photo's e-mail: the subject is the product name followed by "!".
 inline constexpr const char* kProductName = "Pelmora: Seaside Trip";
 inline constexpr const char* kEmailLinkSentence = "Get it for your family here: ";  // the store link follows
+// The photo frame dialog's e-mail.
+inline constexpr const char* kPhotoEmailSubject = "Pelmora!";
+inline constexpr const char* kPhotoEmailLinkSentence = "Here is a link to Pelmora in the App Store: ";
 // The information dialog's feedback mail.
 inline constexpr const char* kSupportAddress = "support@pelmora.example";
 inline constexpr const char* kProductTitle = "Pelmora";

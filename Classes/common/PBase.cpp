@@ -80,14 +80,14 @@ void PBase::initPopupMenu() {
     const float x = visibleOrigin.x + 60.0f;
     const float y = visibleRect.getMaxY() - 60.0f;
     if (getGameNumber() == GameNumber::MainScene) {
-        popupMenu->setMainButton("button/menu.png", x, y, kTagMenu, 1.0f);
+        if (YRButton* menu = popupMenu->setMainButton("button/menu.png", x, y, kTagMenu, 1.0f)) menu->setName("menu");
         popupMenu->addHorizontalButton("button/home.png", kTagHome);
         popupMenu->addVerticalButton("button/music_on.png", kTagMusic);
         popupMenu->addVerticalButton("button/camera.png", kTagCamera);
         popupMenu->addVerticalButton("button/rate.png", kTagInfo);
         popupMenu->setMusicButtonFile("button/music_on.png", "button/music_off.png");
     } else {
-        popupMenu->setMainButton("button/back.png", x, y, kTagBack, 1.0f);
+        if (YRButton* back = popupMenu->setMainButton("button/back.png", x, y, kTagBack, 1.0f)) back->setName("back");
     }
     for (eng::Node* child : popupMenu->getChildren()) {
         if (auto* button = dynamic_cast<YRButton*>(child)) {

@@ -56,12 +56,15 @@ bool Autoplay::start() {
     GameManager::setProgressObserver([this](const GameManager::ProgressEvent& event) {
         switch (event.kind) {
             case GameManager::ProgressEvent::Kind::GameFinished:
+                progress_.finishedGames.insert(int(event.game));
                 trace_.write(now_, "finish " + std::to_string(int(event.game)));
                 break;
             case GameManager::ProgressEvent::Kind::PieceWon:
+                progress_.piecesWon.insert({event.picture, event.piece});
                 trace_.write(now_, "piece " + std::to_string(event.picture) + " " + std::to_string(event.piece));
                 break;
             case GameManager::ProgressEvent::Kind::PiecePlaced:
+                progress_.piecesPlaced.insert({event.picture, event.piece});
                 trace_.write(now_, "placed " + std::to_string(event.picture) + " " + std::to_string(event.piece));
                 break;
         }
@@ -133,6 +136,8 @@ void Autoplay::watchScene() {
     saveScreen_(options_.outDir + "/enter-" + std::to_string(sceneNumber_) + "-" + name + "-" + stamp + ".png");
     if (!player_) fail("no player knows the " + name + " scene");
 }
+
+bool Autoplay::canPlay(const std::string& sceneName) const { return makePlayerFor(sceneName) != nullptr; }
 
 eng::Node* Autoplay::find(const std::string& name) const {
     return findByName(eng::Director::getInstance()->getRunningScene(), name);

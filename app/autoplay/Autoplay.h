@@ -53,6 +53,8 @@ public:
     void tap(eng::Node* node) override;
     void drag(eng::Node* node, eng::Vec2 toWorld) override;
     double sceneSeconds() const override { return now_ - sceneEnteredAt_; }
+    const RunProgress& progress() const override { return progress_; }
+    bool canPlay(const std::string& sceneName) const override;
     std::mt19937& random() override { return random_; }
 
 private:
@@ -74,6 +76,7 @@ private:
     int sceneNumber_ = 0;
     double sceneEnteredAt_ = 0.0;
     std::unique_ptr<ScenePlayer> player_;
+    RunProgress progress_;
 
     std::string pressTarget_;  // the node the last press aimed at, until its claims are checked
     std::vector<std::string> pressClaims_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/math/Vec2.h"
 
@@ -9,6 +11,19 @@ class Node;
 }
 
 namespace bot {
+
+// What the bot has seen the player achieve so far in this run (from the
+// game's own progress reports, the same ones the trace shows).
+struct RunProgress {
+    std::set<int> finishedGames;
+    std::set<std::pair<int, int>> piecesWon;     // (picture, piece)
+    std::set<std::pair<int, int>> piecesPlaced;
+    bool hasUnplacedPiece(int picture) const {
+        for (const auto& piece : piecesWon)
+            if (piece.first == picture && !piecesPlaced.count(piece)) return true;
+        return false;
+    }
+};
 
 // What a scene player may do: look at the running scene's nodes by name and
 // touch them. Gestures are queued and played out over the next frames through
@@ -28,6 +43,10 @@ public:
     virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
 
     virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
+    virtual const RunProgress& progress() const = 0;
+    // Whether the bot can play that scene (by its name): a scene with no player
+    // yet, such as a stand-in, is where a run ends.
+    virtual bool canPlay(const std::string& sceneName) const = 0;
     virtual std::mt19937& random() = 0;       // the bot's own draws, from the run's seed
 };
 

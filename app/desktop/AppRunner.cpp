@@ -132,6 +132,7 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     double now = 0.0;  // game seconds at the end of the frame
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
         if (autoplay && autoplay->isOver()) break;
+        if (hooks.settleBackgroundWork) hooks.settleBackgroundWork();
         tape.beginFrame(frame);
         if (autoplay) autoplay->beforeStep(now);
         const double step = tape.stepFor(frame, kStepSeconds);

@@ -19,6 +19,9 @@ struct AppHooks {
     std::function<void(bool active)> onActiveChanged;
     // Seeds every random draw of the game for the whole run (--seed, recordings).
     std::function<void(long seed)> seedRandom;
+    // Headless: waits for the game's background loaders before each fixed step,
+    // so that a run plays the same frames however fast the machine is.
+    std::function<void()> settleBackgroundWork;
 };
 
 // Opens the context (window or headless), runs the director and writes the

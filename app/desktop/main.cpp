@@ -12,6 +12,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/layout/YRLayerJsonPreload.h"
+#include "engine/render/TextureCache.h"
 #include "framework/platform/YRUtils.h"
 
 namespace {
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
         }
     };
     hooks.seedRandom = [](long seed) { YRUtils::setFixedRandomSeed(seed); };
+    hooks.settleBackgroundWork = [] {
+        YRLayerJsonPreload::getInstance()->waitForWorkers();
+        eng::TextureCache::getInstance()->waitForAsyncLoads();
+    };
     const int result = app::runApp(options, hooks);
     removeDesktopServices();
     return result;

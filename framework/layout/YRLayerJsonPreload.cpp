@@ -39,6 +39,7 @@ YRLayerJsonPreload::~YRLayerJsonPreload() {
         requests_.clear();
     }
     wakeUp_.notify_all();
+    workersIdle_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     if (scheduler_) scheduler_->unscheduleAllForTarget(timerTarget_.get());
     dropped += results_.size() + (currentInfo_ ? 1 : 0);
@@ -110,6 +111,7 @@ void YRLayerJsonPreload::parseJsonThreadRun() {
             if (stopping_) return;
             request = std::move(requests_.front());
             requests_.pop_front();
+            ++requestsInWork_;
         }
         std::unique_ptr<PreloadJsonResourceInfo> info;
         try {
@@ -138,9 +140,18 @@ void YRLayerJsonPreload::parseJsonThreadRun() {
             eng::logWarn(kTag, "%s: %s %s", "YRLayerJsonPreload", "preload failed:", error.what());
             if (!info) info = std::make_unique<PreloadJsonResourceInfo>();
         }
-        std::lock_guard<std::mutex> lock(resultMutex_);
-        results_.push_back(std::move(info));
+        {
+            std::lock_guard<std::mutex> lock(resultMutex_);
+            results_.push_back(std::move(info));
+        }
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        if (--requestsInWork_ == 0 && requests_.empty()) workersIdle_.notify_all();
     }
+}
+
+void YRLayerJsonPreload::waitForWorkers() {
+    std::unique_lock<std::mutex> lock(requestMutex_);
+    workersIdle_.wait(lock, [this] { return stopping_ || (requests_.empty() && requestsInWork_ == 0); });
 }
 
 void YRLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {

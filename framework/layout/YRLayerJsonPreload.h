@@ -65,6 +65,11 @@ public:
     // Requests queued and not yet taken by the per-frame check.
     int getTaskCount() const;
     bool isBusy() const { return busy_; }
+    // Blocks until the workers have taken and finished every queued request
+    // (their results then wait for the game thread's next check). Headless
+    // runs call it before each fixed step, so that when a load completes, in
+    // frames, does not depend on how fast the machine is.
+    void waitForWorkers();
 
     // ---- the stages (public for tests that step them) ----
     void onCheckPreloadTimer(float dt);
@@ -94,6 +99,8 @@ private:
     mutable std::mutex requestMutex_;
     std::condition_variable wakeUp_;
     std::deque<std::unique_ptr<PreloadInfo>> requests_;
+    int requestsInWork_ = 0;  // taken by a worker, result not yet queued
+    std::condition_variable workersIdle_;
     bool stopping_ = false;
 
     std::mutex resultMutex_;

@@ -8,6 +8,7 @@
 #include "BitmapFontRecipe.h"
 #include "EmojiSet.h"
 #include "ImageRecipe.h"
+#include "JigsawCut.h"
 #include "Pack.h"
 #include "Palette.h"
 #include "ParticleRecipe.h"
@@ -124,9 +125,14 @@ bool generatePack(const GenerateOptions& options) {
         EmojiSet emoji;
         painter.setEmojiSet(&emoji, options.emoji);
         std::vector<ImageRecipe> images;
+        std::vector<JigsawRecipe> jigsaws;
         for (const std::string& path : listFiles(options.source + "/images", ".recipe")) {
             std::vector<SourceLine> lines = readSourceLines(path);
             for (size_t i = 0; i < lines.size();) {
+                if (lines[i].words[0] == "jigsaw") {
+                    jigsaws.push_back(parseJigsawLine(lines[i++]));
+                    continue;
+                }
                 if (lines[i].words[0] != "image") lines[i].fail("expected 'image <name> <w>x<h>'");
                 ImageRecipe recipe = parseImageBlock(lines, &i, 1);
                 for (const ImageRecipe& other : images) {
@@ -143,6 +149,7 @@ bool generatePack(const GenerateOptions& options) {
                 recipe.header.fail("cannot write " + recipe.name);
             }
         }
+        for (const JigsawRecipe& jigsaw : jigsaws) cutJigsaw(jigsaw, images, painter, &pack);
         for (const std::string& path : listFiles(options.source + "/skeletons", ".rig")) {
             compileRig(path, painter, &pack, options.preview);
         }

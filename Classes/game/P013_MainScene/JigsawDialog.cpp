@@ -88,6 +88,7 @@ void JigsawDialog::initGiftBoxLayer() {
         const float w = box->getContentSize().width * scale;
         box->setPosition(kCentreX - (n * w + (n - 1) * kBoxGap) / 2 + (i + 0.5f) * w + kBoxGap * i, y);
         box->setTag(i);
+        box->setName("giftBox" + std::to_string(i + 1));  // found by name, like every node a child can touch
         giftBoxLayer_->addChild(box, kBoxZOrder);
         box->noClickMoveEffect();
         box->setMoveAble(false);

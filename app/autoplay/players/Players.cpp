@@ -5,7 +5,8 @@
 
 #include "BaggagePlayer.h"
 #include "HomepagePlayer.h"
-#include "MapStandInPlayer.h"
+#include "JigsawPlayer.h"
+#include "MapPlayer.h"
 
 namespace bot {
 
@@ -14,7 +15,8 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
-        {"Main_Scene", [] { return std::make_unique<MapStandInPlayer>(); }},
+        {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
+        {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     return found == kPlayers.end() ? nullptr : found->second();

@@ -10,7 +10,7 @@
 #include "../support/PackSceneTest.h"
 #include "Classes/game/P013_MainScene/JigsawDialog.h"
 #include "Classes/game/P013_MainScene/P013_MainScene.h"
-#include "Classes/game/P013_MainScene/StandInScene.h"
+#include "Classes/game/P012_Jigsaw/P012_Jigsaw.h"
 #include "engine/audio/RecordingAudioEngine.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/YRLayerJson1x.h"
@@ -290,12 +290,12 @@ TEST_F(MainScene, ABoardLeavesForTheJigsawWithItsPicture) {
     ASSERT_TRUE(robot.waitUntil(
         [] {
             eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-            return scene && dynamic_cast<StandInScene*>(scene->getChildByTag(PBase::kTagMainLayer));
+            return scene && dynamic_cast<P012_Jigsaw*>(scene->getChildByTag(PBase::kTagMainLayer));
         },
         6.0f));
-    auto* jigsaw = dynamic_cast<StandInScene*>(
+    auto* jigsaw = dynamic_cast<P012_Jigsaw*>(
         eng::Director::getInstance()->getRunningScene()->getChildByTag(PBase::kTagMainLayer));
-    EXPECT_EQ(jigsaw->getPicture(), 2.0f);
+    EXPECT_EQ(jigsaw->getPicture(), 2);
 }
 
 TEST_F(MainScene, ABoardTapThatTheLoadingScreenRefusesLeavesTheMapPlayable) {

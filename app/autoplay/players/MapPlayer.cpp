@@ -1,0 +1,68 @@
+#include "MapPlayer.h"
+
+#include "Classes/common/Common.h"
+#include "Classes/common/GameManager.h"
+#include "app/autoplay/PlayerContext.h"
+
+namespace bot {
+namespace {
+
+constexpr double kSettleSeconds = 3.0;  // the zoom and the return's reward show first
+constexpr double kRewardSeconds = 3.5;  // the piece's flight to its board, with the map covered
+constexpr int kLastStop = 11;
+constexpr int kMaxGiftBoxes = 6;
+
+std::string numbered(const char* prefix, int n) {
+    std::string digits = std::to_string(n);
+    while (digits.size() < 3) digits = "0" + digits;
+    return prefix + digits;
+}
+
+}  // namespace
+
+ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
+    if (context.sceneSeconds() < kSettleSeconds) return Verdict::Playing;
+
+    // The piece reward: any box will do; the bot's own draw picks which.
+    int boxes = 0;
+    while (boxes < kMaxGiftBoxes && context.find("giftBox" + std::to_string(boxes + 1))) ++boxes;
+    if (boxes > 0) {
+        eng::Node* box = context.find("giftBox" + std::to_string(1 + int(context.random()() % unsigned(boxes))));
+        if (boxTappedAt_ < 0 && context.isTouchable(box)) {
+            context.tap(box);
+            boxTappedAt_ = context.sceneSeconds();
+            waiting_ = "the piece to fly to its board";
+        }
+        return Verdict::Playing;
+    }
+    if (acted_) return Verdict::Playing;
+    if (boxTappedAt_ >= 0 && context.sceneSeconds() - boxTappedAt_ < kRewardSeconds) return Verdict::Playing;
+
+    if (context.canPlay(Common::getGameName(GameNumber::Jigsaw))) {
+        for (int picture = 1; picture <= GameManager::kPictures; ++picture) {
+            eng::Node* board = context.find(numbered("board", picture));
+            if (!context.progress().hasUnplacedPiece(picture) || !context.isTouchable(board)) continue;
+            context.tap(board);
+            acted_ = true;
+            waiting_ = "the jigsaw of picture " + std::to_string(picture);
+            return Verdict::Playing;
+        }
+    }
+
+    int next = 1;
+    while (context.progress().finishedGames.count(next)) ++next;
+    if (next > kLastStop) return Verdict::NothingLeft;
+    const std::string game = Common::getGameName(static_cast<GameNumber>(next));
+    if (!context.canPlay(game)) return Verdict::NothingLeft;  // not built yet: the end of what can be played
+    eng::Node* stop = context.find(numbered("game", next));
+    if (!context.isTouchable(stop)) {
+        waiting_ = "stop " + std::to_string(next) + " to take touches";
+        return Verdict::Playing;
+    }
+    context.tap(stop);
+    acted_ = true;
+    waiting_ = "the car to reach stop " + std::to_string(next) + " (" + game + ")";
+    return Verdict::Playing;
+}
+
+}  // namespace bot

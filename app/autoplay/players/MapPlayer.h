@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "app/autoplay/ScenePlayer.h"
+
+namespace bot {
+
+// On the travel map: opens a gift box when the piece reward is up, takes a won
+// piece to its board when the jigsaw can be played, else drives to the next
+// open stop. The run ends at the first stop whose game nobody can play yet.
+class MapPlayer : public ScenePlayer {
+public:
+    Verdict play(PlayerContext& context) override;
+    std::string waitingFor() const override { return waiting_; }
+
+private:
+    bool acted_ = false;  // one move a visit: the map leaves for the next scene
+    double boxTappedAt_ = -1;  // scene seconds; the map is covered while the piece flies
+    std::string waiting_ = "the map to settle";
+};
+
+}  // namespace bot
