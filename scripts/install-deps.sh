@@ -8,7 +8,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     # engine
-    libsdl2-dev libsdl2-mixer-dev libegl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri
+    libsdl2-dev libsdl2-mixer-dev libasound2-dev libegl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri
     libpng-dev libjpeg62-turbo-dev libfreetype-dev zlib1g-dev rapidjson-dev libpugixml-dev libbox2d-dev
     # device bridge (jni.h and a JVM for its test)
     openjdk-17-jdk-headless

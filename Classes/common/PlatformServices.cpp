@@ -36,11 +36,15 @@ eng::RefPtr<AudioPump>& pump() {
 void installDesktopServices(bool headless) {
     // Headless runs mix into SDL's dummy device, so sounds keep real states.
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::unique_ptr<eng::MixerAudioEngine> mixer = eng::MixerAudioEngine::create();
+    std::string whyNot;
+    std::unique_ptr<eng::MixerAudioEngine> mixer = eng::MixerAudioEngine::create(&whyNot);
     if (!mixer && !headless) {
-        eng::logWarn("YRUtils", "%s: %s", "audio", "no audio device: the game plays silently");
+        // One line: a machine without a sound card is ordinary, not an error.
+        eng::logWarn("audio", "no sound device, the game plays silently: %s", whyNot.c_str());
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         mixer = eng::MixerAudioEngine::create();
+    } else if (!mixer) {
+        eng::logError("audio", "%s; running silent", whyNot.c_str());
     }
     if (mixer) eng::AudioEngine::setInstance(std::move(mixer));
     if (!YRUtils::getDeviceBridge()) {

@@ -39,12 +39,13 @@ bool parseSize(const std::string& text, int* w, int* h) {
 
 const char* appUsage() {
     return "usage: pelmora [options]\n"
+           "Runs the game in a window, or headless (for tests, screenshots and the autoplay bot).\n"
            "  --headless            draw off-screen (EGL), fixed 1/60 s steps\n"
            "  --window WxH          frame size in pixels (default 1363x768)\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --shots T1,T2,...     write DIR/shot-T.png at these game times (seconds)\n"
-           "  --out DIR             folder for --shots (default .)\n"
+           "  --out DIR             folder for --shots, made when missing (default .)\n"
            "  --screenshot FILE     write the last frame (with --frames or --seconds)\n"
            "  --showcase            run the engine showcase scene\n"
            "  --background-at S     send the game to the background at S seconds\n"
@@ -58,7 +59,9 @@ const char* appUsage() {
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
            "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
-           "  --help                this text\n";
+           "  --verbose             print debug lines too\n"
+           "  --help                this text\n"
+           "example: pelmora --headless --seconds 8 --shots 1,4.5 --out shots\n";
 }
 
 bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, std::string* error) {
@@ -80,6 +83,8 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             options->scrambled = true;
         } else if (arg == "--showcase") {
             options->showcase = true;
+        } else if (arg == "--verbose") {
+            options->verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             options->help = true;
         } else if (arg == "--window") {

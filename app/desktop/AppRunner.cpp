@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "AppFolders.h"
 #include "LaunchScreen.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteFrameCache.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
@@ -97,11 +97,7 @@ int framesToRun(const AppOptions& options, const ShotList& shots) {
 }
 
 // False when a scrambled pack cannot be read with the key given.
-bool setUpFiles(const AppOptions& options) {
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    if (!options.resourcesDir.empty()) files->setResourceRoot(options.resourcesDir);
-    if (!options.overrideDir.empty()) files->setOverrideRoot(options.overrideDir);
-    if (!options.writableDir.empty()) files->setWritablePath(options.writableDir);
+bool setUpScrambling(const AppOptions& options) {
     if (!options.scrambled) return true;
     // Before anything is loaded: loader threads keep the reader they start with.
     QVDecryptFileUtils* layer = QVDecryptFileUtils::getInstance();
@@ -248,7 +244,12 @@ std::optional<long> seedFor(const AppOptions& options, const SessionRecording* r
 }  // namespace
 
 int runApp(const AppOptions& options, const AppHooks& hooks) {
-    if (!setUpFiles(options)) return 1;
+    std::string folderError;
+    if (!applyFolders(options, &folderError)) {
+        eng::logError(kTag, "%s", folderError.c_str());
+        return 2;
+    }
+    if (!setUpScrambling(options)) return 1;
     std::optional<SessionRecording> replay;
     if (!options.replayFile.empty()) {
         std::string error;
@@ -292,7 +293,6 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     if (!options.recordFile.empty()) tape.startRecording(*seed, context->getWidth(), context->getHeight());
     if (replay) tape.startReplay(std::move(*replay));
 
-    if (options.autoplay && !window) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     std::unique_ptr<bot::Autoplay> autoplay;
     if (options.autoplay) {
         if (window) {
@@ -331,7 +331,6 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
     // Where a phone shows its launch screen, the window shows the launch picture.
     if (!options.showcase) launchScreen.cover(scene);
 
-    if (!options.shotTimes.empty()) eng::FileUtils::getInstance()->createDirectory(options.outDir);
     ShotList shots(options);
     int result = window ? runWindow(options, *window, shots, hooks, tape)
                         : runHeadless(options, *context, shots, clock, hooks, tape, autoplay.get());

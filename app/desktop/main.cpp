@@ -7,6 +7,7 @@
 #include "Classes/common/AppDelegate.h"
 #include "Classes/common/Loading.h"
 #include "Classes/common/PlatformServices.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/ShowcaseScene.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         std::fputs(app::appUsage(), stdout);
         return 0;
     }
+    // Debug lines (device actions, sounds a scene asks for) are for whoever is debugging.
+    eng::setLogLevel(options.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
     AppDelegate game;
     app::AppHooks hooks;
     hooks.firstScene = [&game, &options]() -> eng::Scene* {

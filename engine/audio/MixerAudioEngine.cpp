@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/audio/AlsaQuiet.h"
 #include "engine/audio/SoundFileCheck.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -33,15 +34,18 @@ int mixerVolume(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_
 
 // ---- opening and closing ----
 
-std::unique_ptr<MixerAudioEngine> MixerAudioEngine::create() {
-    if (g_open.load()) {
-        logError(kTag, "an audio engine is open already; close it before opening another");
+std::unique_ptr<MixerAudioEngine> MixerAudioEngine::create(std::string* whyNot) {
+    auto fail = [whyNot](const std::string& why) -> std::unique_ptr<MixerAudioEngine> {
+        if (whyNot) {
+            *whyNot = why;
+        } else {
+            logError(kTag, "%s; running silent", why.c_str());
+        }
         return nullptr;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logError(kTag, "no audio device (%s); running silent", SDL_GetError());
-        return nullptr;
-    }
+    };
+    if (g_open.load()) return fail("an audio engine is open already; close it before opening another");
+    AlsaQuiet quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio device (") + SDL_GetError() + ")");
     const int wanted = MIX_INIT_MP3 | MIX_INIT_OGG;
     const int got = Mix_Init(wanted);
     if ((got & wanted) != wanted) {
@@ -50,10 +54,10 @@ std::unique_ptr<MixerAudioEngine> MixerAudioEngine::create() {
                 (got & MIX_INIT_MP3) ? "yes" : "no", (got & MIX_INIT_OGG) ? "yes" : "no");
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logError(kTag, "cannot open the mixer (%s); running silent", Mix_GetError());
+        const std::string why = std::string("cannot open the mixer (") + Mix_GetError() + ")";
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return fail(why);
     }
     std::unique_ptr<MixerAudioEngine> engine(new MixerAudioEngine());
     engine->channelSound_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), kInvalidId);

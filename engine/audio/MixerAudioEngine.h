@@ -23,8 +23,9 @@ namespace eng {
 // without a sound card.
 class MixerAudioEngine : public AudioEngine {
 public:
-    // Opens the audio device; null (and one log line) when it cannot.
-    static std::unique_ptr<MixerAudioEngine> create();
+    // Opens the audio device; null when it cannot, with the reason in
+    // `*whyNot`, or without it in one log line.
+    static std::unique_ptr<MixerAudioEngine> create(std::string* whyNot = nullptr);
     ~MixerAudioEngine() override;
 
     bool preload(const std::string& file) override;

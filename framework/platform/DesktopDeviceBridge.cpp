@@ -7,6 +7,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "framework/platform/DeviceActionNames.h"
+#include "framework/platform/ParentsCheck.h"
 #include "framework/platform/YRUtils.h"
 
 namespace {
@@ -17,6 +19,28 @@ std::pair<std::string, std::string> titleAndText(const std::string& message) {
     if (bar == std::string::npos) return {"Pelmora", message};
     return {message.substr(0, bar), message.substr(bar + 1)};
 }
+
+// "title,message,url,flag": the message may hold commas, the address and flag do not.
+struct RatingText {
+    std::string title, message, url;
+};
+RatingText ratingFromText(const std::string& text) {
+    RatingText rating;
+    const size_t first = text.find(',');
+    const size_t flag = text.rfind(',');
+    const size_t url = flag == std::string::npos || flag == 0 ? std::string::npos : text.rfind(',', flag - 1);
+    if (first == std::string::npos || url == std::string::npos || url < first) {
+        rating.message = text;
+        return rating;
+    }
+    rating.title = text.substr(0, first);
+    rating.message = text.substr(first + 1, url - first - 1);
+    rating.url = text.substr(url + 1, flag - url - 1);
+    return rating;
+}
+
+constexpr int kStartsBeforeRating = 3;
+constexpr const char* kRatingStartsFile = "rating-starts.txt";  // a count, or "asked"
 
 }  // namespace
 
@@ -70,11 +94,77 @@ bool DesktopDeviceBridge::actionVoid(int action, const std::string& text) {
         case 8: writeOutbox("share", text); break;
         case 16: answers_.push_back({0, "", 16}); break;  // the desktop exits when asked
         case 17: eng::logInfo("YRUtils", "%s: %s", "photo saved to album", text.c_str()); break;
-        default:
-            eng::logInfo("YRUtils", "%s: %d %s", "device action", action, text.c_str());
+        case 22:
+        case 23: requestRating(action, text); break;
+        default: {
+            // Nothing for the desktop to do: a note for whoever is debugging.
+            const std::string what = std::string(deviceActionName(action)) + " (" + std::to_string(action) + ")" +
+                                     (text.empty() ? "" : ": " + text);
+            eng::logDebug("YRUtils", "%s: %s", "device action", what.c_str());
             break;
+        }
     }
     return true;
+}
+
+void DesktopDeviceBridge::requestRating(int action, const std::string& text) {
+    const RatingText rating = ratingFromText(text);
+    if (options_.headless) {
+        const std::string what = options_.scriptedAnswerCode == 1 ? "a grown-up chose to rate (scripted answer): " + rating.url
+                                                                  : std::string("declined (scripted answer)");
+        eng::logDebug("YRUtils", "%s: %s", "rating request", what.c_str());
+        return;
+    }
+    if (action == 22 && !ratingDueAtThisStart()) return;
+    // The game is for children: only a grown-up gets to the rating page.
+    const ParentsCheck check = ParentsCheck::make(&YRUtils::randomInt);
+    std::vector<std::string> buttons;
+    for (int choice : check.choices()) buttons.push_back(std::to_string(choice));
+    buttons.push_back("Cancel");
+    const std::string title = rating.title.empty() ? "Pelmora" : rating.title;
+    if (!check.passes(choose(title, check.question(), buttons))) {
+        eng::logDebug("YRUtils", "%s: %s", "rating request", "the parents' check was not passed");
+        return;
+    }
+    if (choose(title, rating.message, {"Rate", "Not now"}) != 0 || rating.url.empty()) return;
+    if (options_.openUrl) {
+        options_.openUrl(rating.url);
+    } else if (SDL_OpenURL(rating.url.c_str()) != 0) {
+        eng::logWarn("YRUtils", "%s: cannot open %s (%s)", "rating request", rating.url.c_str(), SDL_GetError());
+    }
+}
+
+bool DesktopDeviceBridge::ratingDueAtThisStart() {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + kRatingStartsFile;
+    std::string count;
+    if (files->isFileExist(path)) files->getStringFromFile(path, &count);
+    if (count.rfind("asked", 0) == 0) return false;
+    const int starts = std::atoi(count.c_str()) + 1;
+    const bool due = starts >= kStartsBeforeRating;
+    files->writeStringToFile(path, due ? "asked\n" : std::to_string(starts) + "\n");
+    return due;
+}
+
+int DesktopDeviceBridge::choose(const std::string& title, const std::string& text,
+                                const std::vector<std::string>& buttons) {
+    if (options_.dialog) return options_.dialog(title, text, buttons);
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) data.push_back({0, int(i), buttons[i].c_str()});
+    // The last button is the way out.
+    if (!data.empty()) data.back().flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        eng::logWarn("YRUtils", "%s: %s", "cannot show a dialog", SDL_GetError());
+        return -1;
+    }
+    return chosen;
 }
 
 bool DesktopDeviceBridge::actionVoidCallback(int action, int /*tag*/, const std::string& text) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/platform/DeviceBridge.h"
 
@@ -11,6 +13,8 @@
 //   camera / album pick          the image file given by the photo option, if any
 //   e-mail and sharing           written to <writable>/outbox/ and logged
 //   temporary folder             <writable>/tmp/
+//   rating request               behind a parents' check; on start-up only the
+//                                third time, once (headless: the scripted answer)
 // Late answers are queued and handed to the game from poll(), on a later frame.
 class DesktopDeviceBridge : public DeviceBridge {
 public:
@@ -21,6 +25,11 @@ public:
         std::string photoFile;  // answers a camera or album pick; empty: cancelled
         std::string version = "1.0";
         std::string deviceType = "Desktop";
+        // A window dialog: the index of the chosen button, -1 when closed.
+        // Unset: an SDL message box.
+        std::function<int(const std::string& title, const std::string& text, const std::vector<std::string>& buttons)>
+            dialog;
+        std::function<void(const std::string& url)> openUrl;  // unset: the system's browser
     };
 
     explicit DesktopDeviceBridge(Options options);
@@ -41,6 +50,9 @@ private:
         int action;
     };
     int askQuestion(const std::string& text, int buttons);
+    void requestRating(int action, const std::string& text);
+    bool ratingDueAtThisStart();
+    int choose(const std::string& title, const std::string& text, const std::vector<std::string>& buttons);
     void writeOutbox(const std::string& kind, const std::string& text);
     std::string folder(const char* name) const;
 

@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "framework/platform/DeviceActionNames.h"
 #include "framework/platform/DeviceBridge.h"
 #include "framework/platform/YRUtils.h"
 #include "framework/platform/YRUtilsTimer.h"
@@ -65,8 +66,8 @@ DeviceBridge* YRUtils::getDeviceBridge() { return state().bridge.get(); }
 void YRUtils::callaction_void(int action, const char* text) {
     DeviceBridge* bridge = getDeviceBridge();
     if (!bridge || !bridge->actionVoid(action, orEmpty(text))) {
-        eng::logDebug("YRUtils", "%s: %s %d", "callaction_void", "no device method for action",
-                      action);
+        eng::logDebug("YRUtils", "%s: %s %s (%d)", "callaction_void", "no device method for",
+                      deviceActionName(action), action);
     }
 }
 
@@ -79,8 +80,8 @@ void YRUtils::callaction_void_callback(int action, int tag, const char* text,
     s.callbackHasOwner = owner != nullptr;
     DeviceBridge* bridge = getDeviceBridge();
     if (!bridge || !bridge->actionVoidCallback(action, tag, orEmpty(text))) {
-        eng::logDebug("YRUtils", "%s: %s %d", "callaction_void_callback",
-                      "no device method for action", action);
+        eng::logDebug("YRUtils", "%s: %s %s (%d)", "callaction_void_callback", "no device method for",
+                      deviceActionName(action), action);
     }
 }
 

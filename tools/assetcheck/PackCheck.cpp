@@ -3,6 +3,7 @@
 #include <png.h>
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +55,26 @@ struct Lookup {
         return "";
     }
 };
+
+// Below this alpha (of 255) a pixel hardly tints what lies under it: its
+// colour does not show, so black there is no fault.
+constexpr int kVisibleAlpha = 16;
+
+// The reader's reason with the line and column an editor shows (both from 1).
+std::string jsonErrorText(const std::string& bytes, const rapidjson::Document& doc) {
+    const size_t offset = std::min(doc.GetErrorOffset(), bytes.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at line " + std::to_string(line) +
+           ", column " + std::to_string(column);
+}
 
 class Checker {
 public:
@@ -120,10 +141,11 @@ private:
         if (rules.count("alpha") && !hasAlpha) fail("alpha", "has no alpha channel; save it as RGBA");
         if (rules.count("no-black")) {
             for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-                if (rgba[i + 3] != 0 && rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0) {
+                if (rgba[i + 3] >= kVisibleAlpha && rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0) {
                     size_t pixel = i / 4;
                     fail("no-black", "pixel (" + std::to_string(pixel % w) + ", " + std::to_string(pixel / w) +
-                                         ") is pure black; use a dark colour such as #3d2c5e instead");
+                                         ") is pure black at alpha " + std::to_string(rgba[i + 3]) +
+                                         " of 255; use a dark colour such as #3d2c5e instead");
                     break;
                 }
             }
@@ -215,7 +237,7 @@ private:
         rapidjson::Document doc;
         doc.Parse(bytes.c_str(), bytes.size());
         if (doc.HasParseError()) {
-            fail("json", "not valid JSON (error at byte " + std::to_string(doc.GetErrorOffset()) + ")");
+            fail("json", "not valid JSON: " + jsonErrorText(bytes, doc));
             return;
         }
         if (!rules.count("skeleton")) return;

@@ -10,7 +10,20 @@
 #include "ContactSheet.h"
 #include "PackCheck.h"
 
-static bool drawSheet(const std::string& pack, const std::string& overrideFolder, const std::string& out) {
+namespace {
+
+const char* const kUsage =
+    "usage: assetcheck --pack DIR [--override DIR] [--sheet OUT.png]\n"
+    "Checks a resource pack, with an artist's override folder laid over it, against the rules of the\n"
+    "pack's manifest.txt: names every missing file and every rule a replacement breaks, one line each\n"
+    "(\"<file>: <rule>: <what is wrong>\"), and exits 1 when there is any.\n"
+    "  --pack DIR       the resource pack (build/resources after a build)\n"
+    "  --override DIR   the artist's folder of replacements, same names as in the pack\n"
+    "  --sheet OUT.png  also draw every picture of the pack on one page with its name\n"
+    "  --help           this text\n"
+    "example: assetcheck --pack build/resources --override ~/art/pelmora --sheet sheet.png\n";
+
+bool drawSheet(const std::string& pack, const std::string& overrideFolder, const std::string& out) {
     assetcheck::SheetResult sheet = assetcheck::drawContactSheet(pack, overrideFolder, out);
     if (!sheet.written) {
         std::fprintf(stderr, "assetcheck: %s\n", sheet.error.c_str());
@@ -20,21 +33,28 @@ static bool drawSheet(const std::string& pack, const std::string& overrideFolder
     return true;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string pack, overrideFolder, sheet;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if ((arg == "--pack" || arg == "--override") && i + 1 < argc) {
             (arg == "--pack" ? pack : overrideFolder) = argv[++i];
         } else if (arg == "--sheet" && i + 1 < argc) {
             sheet = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>] [--sheet <out.png>]\n");
+            std::fprintf(stderr, "assetcheck: %s %s\n%s", arg.c_str(),
+                         arg == "--pack" || arg == "--override" || arg == "--sheet" ? "needs a value" : "is not an option", kUsage);
             return 2;
         }
     }
     if (pack.empty()) {
-        std::fprintf(stderr, "usage: assetcheck --pack <folder> [--override <folder>] [--sheet <out.png>]\n");
+        std::fprintf(stderr, "assetcheck: no --pack DIR given\n%s", kUsage);
         return 2;
     }
     if (!sheet.empty() && !drawSheet(pack, overrideFolder, sheet)) return 1;

@@ -6,12 +6,14 @@
 // the frame at the design size (1363 x 768) as a PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/data/JsonDocument.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLContext.h"
@@ -26,6 +28,7 @@
 #include "engine/scene/View.h"
 #include "framework/layout/YRLayerJson.h"
 #include "framework/layout/YRLayerJsonPreload.h"
+#include "tools/common/ToolArgs.h"
 
 namespace {
 
@@ -36,39 +39,95 @@ constexpr float kStep = 1.0f / 60.0f;
 struct Options {
     std::string file, animation, out, resources, override_;
     float time = 0.0f;
+    bool help = false;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: layoutview FILE.json [--play ANIM --time T] [--resources DIR] [--override DIR] "
-                 "--out FILE.png\n");
-    return 2;
-}
+const char* const kUsage =
+    "usage: layoutview FILE.json [--play ANIM --time T] [--resources DIR] [--override DIR] --out FILE.png\n"
+    "Builds a layout (1.x or 2.x export) as a scene does and writes one frame at the design size\n"
+    "(1363 x 768) as a PNG.\n"
+    "  FILE.json        the layout: a path from the current folder, else a name in the pack\n"
+    "  --play ANIM      play this animation of the layout first (a 2.x file: a named range)\n"
+    "  --time T         for T seconds of game time (default 0)\n"
+    "  --resources DIR  the resource pack (default: the build's)\n"
+    "  --override DIR   a folder searched before the pack (an artist's replacements)\n"
+    "  --out FILE.png   the picture to write\n"
+    "  --help           this text\n"
+    "example: layoutview game/json/layout_showcase.json --play intro --time 0.6 --out intro.png\n";
 
-bool parseArgs(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--play" && hasValue) o->animation = argv[++i];
-        else if (arg == "--time" && hasValue) o->time = std::strtof(argv[++i], nullptr);
-        else if (arg == "--out" && hasValue) o->out = argv[++i];
-        else if (arg == "--resources" && hasValue) o->resources = argv[++i];
-        else if (arg == "--override" && hasValue) o->override_ = argv[++i];
-        else if (arg.rfind("--", 0) == 0 || !o->file.empty()) return false;
-        else o->file = arg;
+// False with `*error` naming the bad option.
+bool parseArgs(int argc, char** argv, Options* o, std::string* error) {
+    tools::ArgList args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
+        if (args.isHelp()) {
+            o->help = true;
+        } else if (arg == "--play") {
+            if (!args.value(&o->animation, error)) return false;
+        } else if (arg == "--time") {
+            if (!args.seconds(&o->time, error)) return false;
+        } else if (arg == "--out") {
+            if (!args.value(&o->out, error)) return false;
+        } else if (arg == "--resources") {
+            if (!args.value(&o->resources, error)) return false;
+        } else if (arg == "--override") {
+            if (!args.value(&o->override_, error)) return false;
+        } else if (arg.rfind("-", 0) == 0) {
+            *error = "unknown option " + arg;
+            return false;
+        } else if (!o->file.empty()) {
+            *error = "one layout at a time (" + o->file + " and " + arg + ")";
+            return false;
+        } else {
+            o->file = arg;
+        }
     }
-    return !o->file.empty() && !o->out.empty() && o->time >= 0.0f;
+    if (o->help) return true;
+    if (o->file.empty()) *error = "no layout file given";
+    else if (o->out.empty()) *error = "no --out FILE.png given";
+    return error->empty();
 }
 
+// A layout is an object: a 1.x one with a "widgetTree" object, any other is
+// read as 2.x (whose reader checks its own root). Else it would draw nothing and pass.
+bool isLayout(const std::string& file, std::string* error) {
+    eng::JsonDocument json;
+    if (!json.parseFile(file)) return false;  // the reader said why
+    const eng::JsonValue& root = json.root();
+    if (!root.IsObject()) {
+        *error = file + " is not a layout: the document is " + (root.IsArray() ? "an array" : "not an object") +
+                 ", a layout is an object";
+        return false;
+    }
+    if (YRLayerJson::isJson1x(root) && !root["widgetTree"].IsObject()) {
+        *error = file + " is not a 1.x layout: its \"widgetTree\" is not an object";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseArgs(argc, argv, &o)) return usage();
+    std::string error;
+    const bool parsed = parseArgs(argc, argv, &o, &error);
+    if (int code = tools::helpOrMistake("layoutview", parsed, o.help, error, kUsage); code >= 0) return code;
     eng::FileUtils* files = eng::FileUtils::getInstance();
     if (!o.resources.empty()) files->setResourceRoot(o.resources);
     if (!o.override_.empty()) files->setOverrideRoot(o.override_);
+    // The current folder first: a path the user typed means that file.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(o.file, ignored)) o.file = std::filesystem::absolute(o.file, ignored).string();
+    if (files->fullPathForFilename(o.file).empty()) {
+        std::fprintf(stderr, "layoutview: %s is neither in the current folder nor in the pack %s\n", o.file.c_str(),
+                     std::filesystem::path(files->getResourceRoot()).lexically_normal().c_str());
+        return 1;
+    }
+    if (!isLayout(o.file, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "layoutview: %s\n", error.c_str());
+        return 1;
+    }
 
     eng::ContextAttributes attributes;
     attributes.width = kWidth;

@@ -13,11 +13,13 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/nodes/SkeletonNode.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "tools/common/ToolArgs.h"
 
 namespace {
 
@@ -27,58 +29,110 @@ struct Options {
     float scale = 1.0f;
     int width = 800, height = 600;
     bool loadOnThread = false;  // read the files on a worker thread, as the preloader does
+    bool help = false;
     float background[3] = {0.85f, 0.85f, 0.85f};
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: skelview FILE.json FILE.atlas [--anim NAME] [--time T] [--skin S] [--scale K]\n"
-                 "                [--size WxH] [--background RRGGBB] [--load-on-thread] --out FILE.png\n");
-    return 2;
-}
+const char* const kUsage =
+    "usage: skelview FILE.json FILE.atlas [--anim NAME] [--time T] [--skin S] [--scale K]\n"
+    "                [--size WxH] [--background RRGGBB] [--load-on-thread] --out FILE.png\n"
+    "Poses a skeleton (its setup pose, or an animation at a time), centres it and writes the frame as a PNG.\n"
+    "  FILE.json FILE.atlas  the skeleton and its atlas: paths from the current folder, else names in the pack\n"
+    "  --anim NAME           play this animation (looping) ...\n"
+    "  --time T              ... for T seconds first (default 0)\n"
+    "  --skin S              wear this skin\n"
+    "  --scale K             read the skeleton at this scale (default 1)\n"
+    "  --size WxH            the picture's size (default 800x600)\n"
+    "  --background RRGGBB   the colour behind it (default d9d9d9)\n"
+    "  --load-on-thread      read the files on a worker thread, as the preloader does\n"
+    "  --out FILE.png        the picture to write\n"
+    "  --help                this text\n"
+    "example: skelview game/skeleton/npc/mum/mum.json game/skeleton/npc/mum/mum.atlas --anim aniHappy --time 0.45 "
+    "--out mum.png\n";
 
-bool parseArgs(int argc, char** argv, Options* o) {
+// False with `*error` naming the bad option.
+bool parseArgs(int argc, char** argv, Options* o, std::string* error) {
     int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--anim" && hasValue) o->animation = argv[++i];
-        else if (arg == "--time" && hasValue) o->time = std::strtof(argv[++i], nullptr);
-        else if (arg == "--skin" && hasValue) o->skin = argv[++i];
-        else if (arg == "--scale" && hasValue) o->scale = std::strtof(argv[++i], nullptr);
-        else if (arg == "--out" && hasValue) o->out = argv[++i];
-        else if (arg == "--load-on-thread") o->loadOnThread = true;
-        else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &o->width, &o->height) != 2) return false;
-        } else if (arg == "--background" && hasValue) {
+    tools::ArgList args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
+        std::string text;
+        if (args.isHelp()) {
+            o->help = true;
+        } else if (arg == "--anim") {
+            if (!args.value(&o->animation, error)) return false;
+        } else if (arg == "--skin") {
+            if (!args.value(&o->skin, error)) return false;
+        } else if (arg == "--out") {
+            if (!args.value(&o->out, error)) return false;
+        } else if (arg == "--load-on-thread") {
+            o->loadOnThread = true;
+        } else if (arg == "--time") {
+            if (!args.seconds(&o->time, error)) return false;
+        } else if (arg == "--scale") {
+            if (!args.value(&text, error)) return false;
+            if (!tools::readNumber(text, &o->scale) || !(o->scale > 0.0f)) {
+                *error = "--scale wants a number above 0, got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--size") {
+            if (!args.value(&text, error)) return false;
+            if (!tools::readSize(text, &o->width, &o->height)) {
+                *error = "--size wants WxH in pixels (like 800x600), got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--background") {
+            if (!args.value(&text, error)) return false;
             unsigned rgb = 0;
-            if (std::sscanf(argv[++i], "%6x", &rgb) != 1) return false;
+            if (!tools::readRgb(text, &rgb)) {
+                *error = "--background wants a colour as RRGGBB (like ffd0a0), got \"" + text + "\"";
+                return false;
+            }
             o->background[0] = ((rgb >> 16) & 255) / 255.0f;
             o->background[1] = ((rgb >> 8) & 255) / 255.0f;
             o->background[2] = (rgb & 255) / 255.0f;
-        } else if (arg.rfind("--", 0) == 0) {
+        } else if (arg.rfind("-", 0) == 0) {
+            *error = "unknown option " + arg;
             return false;
         } else if (positional == 0) {
             o->json = arg, ++positional;
         } else if (positional == 1) {
             o->atlas = arg, ++positional;
         } else {
+            *error = "one skeleton at a time (unexpected " + arg + ")";
             return false;
         }
     }
-    return positional == 2 && !o->out.empty() && o->width > 0 && o->height > 0 && o->scale > 0;
+    if (o->help) return true;
+    if (positional < 2) *error = "give the skeleton's FILE.json and FILE.atlas";
+    else if (o->out.empty()) *error = "no --out FILE.png given";
+    return error->empty();
+}
+
+// "a, b, c" or "none".
+template <typename List, typename NameOf>
+std::string namesOf(const List& list, NameOf nameOf) {
+    std::string names;
+    for (const auto& item : list) names += (names.empty() ? "" : ", ") + nameOf(item);
+    return names.empty() ? "none" : names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseArgs(argc, argv, &o)) return usage();
+    std::string error;
+    const bool parsed = parseArgs(argc, argv, &o, &error);
+    if (int code = tools::helpOrMistake("skelview", parsed, o.help, error, kUsage); code >= 0) return code;
     // Files found from here are made absolute (their page images beside them);
     // other names are looked up in the resource pack, as the game does.
     std::error_code ignored;
     for (std::string* path : {&o.json, &o.atlas}) {
         if (std::filesystem::exists(*path, ignored)) *path = std::filesystem::absolute(*path, ignored).string();
+        if (eng::FileUtils::getInstance()->fullPathForFilename(*path).empty()) {
+            std::fprintf(stderr, "skelview: %s is neither in the current folder nor in the pack\n", path->c_str());
+            return 1;
+        }
     }
 
     eng::ContextAttributes attributes;
@@ -93,32 +147,34 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         eng::RefPtr<eng::SkeletonNode> node;
+        // The reader logs why a file would not load, in one line.
+        eng::skel::RigAsset* asset = nullptr;
+        auto load = [&] { asset = eng::skel::RigAsset::load(o.json, o.atlas, o.scale, &error); };
         if (o.loadOnThread) {
-            eng::skel::RigAsset* asset = nullptr;
-            std::string error;
-            std::thread worker([&] { asset = eng::skel::RigAsset::load(o.json, o.atlas, o.scale, &error); });
+            std::thread worker(load);
             worker.join();
-            if (asset) {
-                node = eng::SkeletonNode::createWithAsset(asset);
-                asset->release();
-            } else {
-                std::fprintf(stderr, "skelview: %s\n", error.c_str());
-            }
         } else {
-            node = eng::SkeletonNode::createWithFile(o.json, o.atlas, o.scale);
+            load();
+        }
+        if (asset) {
+            node = eng::SkeletonNode::createWithAsset(asset);
+            asset->release();
         }
         if (!node) {
-            std::fprintf(stderr, "skelview: cannot load %s with %s\n", o.json.c_str(), o.atlas.c_str());
             status = 1;
         } else {
+            const eng::skel::RigData& data = node->getAsset()->data();
             if (!o.skin.empty() && !node->setSkin(o.skin)) {
-                std::fprintf(stderr, "skelview: no skin \"%s\"\n", o.skin.c_str());
+                std::fprintf(stderr, "skelview: no skin \"%s\"; the skins are: %s\n", o.skin.c_str(),
+                             namesOf(data.skins, [](const auto& skin) { return skin->name; }).c_str());
                 status = 1;
             }
             node->update(0.0f);
             if (!o.animation.empty()) {
-                if (!node->setAnimation(0, o.animation, true)) {
-                    std::fprintf(stderr, "skelview: no animation \"%s\"\n", o.animation.c_str());
+                if (!data.findAnimation(o.animation) || !node->setAnimation(0, o.animation, true)) {
+                    std::fprintf(stderr, "skelview: no animation \"%s\"; the animations are: %s\n",
+                                 o.animation.c_str(),
+                                 namesOf(data.animations, [](const auto& clip) { return clip.name; }).c_str());
                     status = 1;
                 }
                 // Small steps, as a running game would take them.

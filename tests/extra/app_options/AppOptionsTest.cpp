@@ -34,7 +34,9 @@ TEST(AppOptions, GoodCommandLines) {
     EXPECT_EQ(o.outDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(o.seconds, 1.25);
 
-    ASSERT_TRUE(parse({"--resources", "r", "--override", "o", "--writable", "w", "--showcase"}, &o, &error));
+    ASSERT_TRUE(parse({"--resources", "r", "--override", "o", "--writable", "w", "--showcase", "--verbose"}, &o,
+                      &error));
+    EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.resourcesDir, "r");
     EXPECT_EQ(o.overrideDir, "o");
     EXPECT_EQ(o.writableDir, "w");

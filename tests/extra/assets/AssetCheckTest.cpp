@@ -125,6 +125,13 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     assetcheck::CheckReport check() { return assetcheck::checkPack(pack_.string(), override_.string()); }
+    // Checks with an override folder holding only what `fill` writes.
+    assetcheck::CheckReport checkWith(const std::function<void(const fs::path& over)>& fill) {
+        fs::remove_all(override_);
+        fs::create_directories(override_);
+        fill(override_);
+        return check();
+    }
 
     fs::path root_, pack_, override_;
 };
@@ -218,13 +225,36 @@ TEST_F(AssetCheckTest, EachBrokenReplacementIsNamedWithItsRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(override_);
-        fs::create_directories(override_);
-        c.breakIt(override_);
-        assetcheck::CheckReport report = check();
+        assetcheck::CheckReport report = checkWith(c.breakIt);
         ASSERT_EQ(report.problems.size(), 1u) << (report.problems.empty() ? "" : report.problems[0].detail);
         EXPECT_EQ(report.problems[0].file, c.file);
         EXPECT_EQ(report.problems[0].rule, c.rule) << report.problems[0].detail;
+    }
+}
+
+TEST_F(AssetCheckTest, DetailsPointAtWhatToMend) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& over)> breakIt;
+        const char* detail;  // "" : no problem at all
+    };
+    const Case cases[] = {
+        {"black that cannot be seen", [](const fs::path& o) { writePng(o / "button/menu.png", 100, 100, 0, 0, 0, 1 / 255.0); },
+         ""},
+        {"black that can", [](const fs::path& o) { writePng(o / "button/menu.png", 100, 100, 0, 0, 0, 0.6); },
+         "alpha 153 of 255"},
+        {"JSON with a value missing", [](const fs::path& o) { writeText(o / "layout/home.json", "{\n  \"a\": 1,\n  \"b\": }"); },
+         "Invalid value. at line 3, column 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        assetcheck::CheckReport report = checkWith(c.breakIt);
+        if (*c.detail == '\0') {
+            EXPECT_TRUE(report.problems.empty()) << report.problems[0].detail;
+            continue;
+        }
+        ASSERT_EQ(report.problems.size(), 1u);
+        EXPECT_NE(report.problems[0].detail.find(c.detail), std::string::npos) << report.problems[0].detail;
     }
 }
 
