@@ -125,6 +125,14 @@ GameManager::ProgressObserver& progressObserver() {
 void tellProgress(const GameManager::ProgressEvent& event) {
     if (progressObserver()) progressObserver()(event);
 }
+
+void tellPiece(GameManager::ProgressEvent::Kind kind, int picture, int piece) {
+    GameManager::ProgressEvent event;
+    event.kind = kind;
+    event.picture = picture;
+    event.piece = piece;
+    tellProgress(event);
+}
 }  // namespace
 
 void GameManager::setProgressObserver(ProgressObserver observer) { progressObserver() = std::move(observer); }
@@ -197,11 +205,7 @@ bool GameManager::getJigsawStatus(int picture, int piece) {
 void GameManager::setJigsawStatus(int picture, int piece) {
     if (!isPieceInRange(picture, piece, __func__)) return;
     writePieceBit(false, picture, piece);
-    ProgressEvent event;
-    event.kind = ProgressEvent::Kind::PieceWon;
-    event.picture = picture;
-    event.piece = piece;
-    tellProgress(event);
+    tellPiece(ProgressEvent::Kind::PieceWon, picture, piece);
 }
 
 bool GameManager::getJigsawPlacedStatus(int picture, int piece) {
@@ -211,11 +215,7 @@ bool GameManager::getJigsawPlacedStatus(int picture, int piece) {
 void GameManager::setJigsawPlacedStatus(int picture, int piece) {
     if (!isPieceInRange(picture, piece, __func__)) return;
     writePieceBit(true, picture, piece);
-    ProgressEvent event;
-    event.kind = ProgressEvent::Kind::PiecePlaced;
-    event.picture = picture;
-    event.piece = piece;
-    tellProgress(event);
+    tellPiece(ProgressEvent::Kind::PiecePlaced, picture, piece);
 }
 
 void GameManager::clearJigsawPlacedStatus(int picture) {

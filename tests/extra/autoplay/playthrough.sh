@@ -6,17 +6,7 @@
 set -uo pipefail
 pelmora=$1
 resources=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-checks=0
-check() {
-    checks=$((checks + 1))
-    if [[ $2 -ne 0 ]]; then
-        echo "FAIL: $1"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/../../support/shell/checks.sh"
 
 # The two runs side by side: one seed must give one run whatever the timing.
 for run in 1 2; do
@@ -64,5 +54,4 @@ check "a picture at each scene entry" $?
 status=$?
 check "the bot's recording replays (exit $status): $(grep -m1 'diverged' "$scratch/replay.log")" $status
 
-echo "$((checks - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish_checks

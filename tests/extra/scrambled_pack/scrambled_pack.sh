@@ -6,17 +6,7 @@ set -uo pipefail
 pelmora=$1
 scramble=$2
 pack=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-checks=0
-check() {
-    checks=$((checks + 1))
-    if [[ $2 -ne 0 ]]; then
-        echo "FAIL: $1"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/../../support/shell/checks.sh"
 
 "$scramble" --key "test key" "$pack" "$scratch/pack" >"$scratch/scramble.log" 2>&1
 status=$?
@@ -45,5 +35,4 @@ check "a wrong key stops the game" $?
 grep -q "scrambled with another one" "$scratch/wrong.log"
 check "and says why" $?
 
-echo "$((checks - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish_checks

@@ -5,17 +5,7 @@
 set -uo pipefail
 pelmora=$1
 resources=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-checks=0
-check() {  # check <name> <condition result>
-    checks=$((checks + 1))
-    if [[ $2 -ne 0 ]]; then
-        echo "FAIL: $1"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/../../support/shell/checks.sh"
 run() {  # run <recording> [more options]: exit status, log in $scratch/log
     local recording=$1
     shift
@@ -55,5 +45,4 @@ check "a damaged recording fails" $?
 grep -q "broken.rec: line 3" "$scratch/log"
 check "the damage is named by its line" $?
 
-echo "$((checks - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish_checks
