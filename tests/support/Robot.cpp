@@ -47,7 +47,17 @@ void Robot::drag(eng::Vec2 from, eng::Vec2 to, int steps, int finger) {
     release(to, finger);
 }
 
+namespace {
+std::function<void()>& beforeEachFrame() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void Robot::setBeforeEachFrame(std::function<void()> hook) { beforeEachFrame() = std::move(hook); }
+
 void Robot::frame() {
+    if (beforeEachFrame()) beforeEachFrame()();
     clock_.advanceSeconds(kFrameSeconds);
     eng::Director::getInstance()->step(kFrameSeconds);
 }

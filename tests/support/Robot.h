@@ -39,6 +39,11 @@ public:
     // Moves the clock without stepping frames (for double-click gaps).
     void waitMilliseconds(int64_t ms) { clock_.advanceMilliseconds(ms); }
 
+    // Runs before every frame the robot steps: a suite whose scenes load in the
+    // background waits there for its loader threads, as headless runs do, so a
+    // test sees the same frames however fast the machine is.
+    static void setBeforeEachFrame(std::function<void()> hook);
+
 private:
     void send(int phase, eng::Vec2 at, int finger);
 

@@ -7,6 +7,7 @@
 #include "Classes/common/GameManager.h"
 #include "Classes/common/Loading.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/game/P013_MainScene/MainSceneLoader.h"
 #include "Classes/game/P013_MainScene/StandInScene.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -18,7 +19,8 @@
 #include "framework/platform/YRUtils.h"
 
 namespace {
-PLoader s_mainSceneLoader(GameNumber::MainScene, &P013_MainScene::createScene);
+PLoader s_mainSceneLoader(GameNumber::MainScene, &P013_MainScene::createScene,
+                          &main_scene_loader::asyncLoadSceneResource);
 
 constexpr float kZoomClampX = 1226.7f;
 constexpr float kZoomClampY = 691.2f;

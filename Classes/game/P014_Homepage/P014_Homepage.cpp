@@ -5,6 +5,7 @@
 #include "Classes/common/GameManager.h"
 #include "Classes/common/Loading.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/game/P014_Homepage/HomepageLoader.h"
 #include "Classes/common/TipDialog.h"
 #include "engine/actions/Actions.h"
 #include "framework/animation/YRSkeletonAnimation.h"
@@ -15,7 +16,8 @@
 #include "framework/widgets/QVToolbar.h"
 
 namespace {
-PLoader s_homepageLoader(GameNumber::Homepage, &P014_Homepage::createScene);
+PLoader s_homepageLoader(GameNumber::Homepage, &P014_Homepage::createScene,
+                          &homepage_loader::asyncLoadSceneResource);
 
 constexpr float kSlideSeconds = 0.5f;
 constexpr const char* kFamily[] = {"father", "mother", "boy", "girl", "dog"};
