@@ -78,7 +78,6 @@ private:
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     std::map<int, std::unique_ptr<Touch>> touches_;  // by device finger id
-    int nextTouchId_ = 0;
     // Touches that ended while a dispatch was under way die after it returns.
     int dispatchDepth_ = 0;
     std::vector<std::unique_ptr<Touch>> retiredTouches_;
