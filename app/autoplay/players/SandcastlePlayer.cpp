@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kRowSpacing = 25.0f;  // closer than half a sand cell: every cell is passed
 constexpr float kScreenWidth = 1363.0f;
+constexpr double kLookAtPhotoSeconds = 1.5;  // a child looks at the framed castle first
 const char* const kPieceLists[] = {"castleHead", "castleMid", "castleTail"};
 
 std::string threeDigits(int n) {
@@ -41,6 +42,8 @@ ScenePlayer::Verdict SandcastlePlayer::play(PlayerContext& context) {
     if (photoTaken_) {
         eng::Node* close = context.find("close");
         if (close && context.isTouchable(close)) {
+            if (photoSeenAt_ < 0) photoSeenAt_ = context.sceneSeconds();
+            if (context.sceneSeconds() - photoSeenAt_ < kLookAtPhotoSeconds) return Verdict::Playing;
             context.tap(close);
             closed_ = true;
             waiting_ = "the map after the photo";

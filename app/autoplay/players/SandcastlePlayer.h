@@ -27,6 +27,7 @@ private:
     bool flagConfirmed_ = false;
     bool photoTaken_ = false;
     bool closed_ = false;
+    double photoSeenAt_ = -1;  // scene seconds
     int flagStep_ = 0;
     std::string waiting_ = "the shovel to slide in";
 };
