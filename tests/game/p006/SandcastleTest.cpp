@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "../support/PackSceneTest.h"
@@ -99,14 +100,22 @@ protected:
     eng::Vec2 worldCentre(eng::Node* n) const {
         return n->convertToWorldSpace(eng::Vec2(n->getContentSize().width / 2, n->getContentSize().height / 2));
     }
-    // Plays from the start to the flag dialog, choosing piece `stage` each time.
-    void playToFlag(long seed) {
+    // Plays from the start to the flag dialog with these choices on the
+    // three scrolls; each choice puts its picture on its castle piece and
+    // leaves it alone on the scroll.
+    void playToFlag(long seed, std::array<int, 3> choices) {
         ASSERT_NE(open(seed), nullptr);
         robot.advance(kIntroSeconds);
         buildPile();
         for (int stage = 1; stage <= 3; ++stage) {
             SCOPED_TRACE(stage);
-            choose(stage, stage);
+            const int choice = choices[stage - 1];
+            choose(stage, choice);
+            auto* piece = dynamic_cast<YRSprite*>(node("castle00" + std::to_string(stage)));
+            EXPECT_EQ(piece->getSpriteFileName(), "game/p006/sandcastle/sandcastle" + std::to_string(stage) + "_" +
+                                                      std::to_string(choice) + ".png");
+            auto* list = dynamic_cast<YRScrollLayer*>(node("castleRollList00" + std::to_string(stage)));
+            EXPECT_EQ(list->getItemCount(), 1);
             scrape(stage);
         }
         ASSERT_TRUE(robot.waitUntil([&] { return game->getFlagCanvas() && dialogNode("yes") &&
@@ -130,7 +139,7 @@ protected:
 };
 
 TEST_F(Sandcastle, PlayedByTouchToTheEndItFinishesOnceAndAsksForTheMap) {
-    ASSERT_NO_FATAL_FAILURE(playToFlag(3));
+    ASSERT_NO_FATAL_FAILURE(playToFlag(3, {1, 2, 3}));
     EXPECT_EQ(game->getShovelLoads(), 3);
     EXPECT_FALSE(node("sandShovel")->isVisible()) << "the third load never brings the shovel back";
     EXPECT_FALSE(node("sandScratch")->isVisible());
@@ -163,7 +172,7 @@ TEST_F(Sandcastle, PlayedByTouchToTheEndItFinishesOnceAndAsksForTheMap) {
 }
 
 TEST_F(Sandcastle, ReopeningTheFlagKeepsThePaintingAndReusesTheFlagOnTheCastle) {
-    ASSERT_NO_FATAL_FAILURE(playToFlag(5));
+    ASSERT_NO_FATAL_FAILURE(playToFlag(5, {3, 1, 2}));
     robot.tap(worldCentre(dialogNode("paint")));  // no colour chosen: red
     EXPECT_EQ(flagPixel(210, 140), eng::Color4B(255, 0, 0, 255));
     confirmFlag();
@@ -193,7 +202,7 @@ TEST_F(Sandcastle, ReopeningTheFlagKeepsThePaintingAndReusesTheFlagOnTheCastle) 
 // Strokes colour only the cloth, from the very first one: the pen the
 // dialog starts with blends like the pen button's.
 TEST_F(Sandcastle, FlagStrokesStayOnTheClothWithTheFirstPenAndAfterThePenButton) {
-    ASSERT_NO_FATAL_FAILURE(playToFlag(8));
+    ASSERT_NO_FATAL_FAILURE(playToFlag(8, {2, 3, 1}));
     YRCanvas* canvas = game->getFlagCanvas();
     const eng::Vec2 corner = canvas->convertToWorldSpace(eng::Vec2(0, 0));
     struct Case {
