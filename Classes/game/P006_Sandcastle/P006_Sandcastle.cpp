@@ -43,6 +43,7 @@ const eng::BlendFunc kOverwrite{GL_ONE, GL_ZERO};
 const char* const kShovelPrompt = "shovelPromptUpdate";
 const char* const kCloseToZero = "closeToZeroUpdate";
 const char* const kCloseUpdate = "closeUpdate";
+const char* const kOpenNextReel = "openNextReel";
 const char* const kClothFile = "game/p006/colours/colours/flag_1.png";
 const char* const kPoleFile = "game/p006/colours/colours/flag_2.png";
 const char* const kFlagTools[] = {"pen", "brush", "paint"};
@@ -382,7 +383,9 @@ void P006_Sandcastle::setReelOpenAnimation(YRScrollLayer* list, bool fromPreviou
         eng::DelayTime::create(0.2f),
         eng::CallFunc::create([this, keep] {
             if (reelTempLayer) reelTempLayer->setVisible(false);
-            openAnima(keep.get());
+            // Not from inside this action: the new scroll replaces the layer
+            // that holds the roller running it.
+            scheduleOnce([this, keep](float) { openAnima(keep.get()); }, 0.0f, kOpenNextReel);
         }),
     }));
 }
