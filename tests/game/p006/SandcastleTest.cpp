@@ -71,6 +71,8 @@ protected:
     void scrape(int stage) {
         eng::Node* scraper = node("sandScratch");
         ASSERT_TRUE(robot.waitUntil([&] { return touchable(scraper) && at(scraper).x < 1200; }, 5.0f));
+        // The pack's mask leaves real scraping to do on every layer.
+        EXPECT_GT(game->getSandCells(stage).size(), stage == 3 ? 4u : 6u);
         eng::Node* piece = node("castle00" + std::to_string(stage));
         const eng::Rect box = piece->getBoundingBox();
         const eng::Vec2 low = piece->getParent()->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY()));
