@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/PackSceneTest.h"
+#include "../support/Strokes.h"
 #include "Classes/game/P004_CarRepair/P004_CarRepair.h"
 #include "framework/layout/YRLayerJson1x.h"
 #include "framework/nodes/YRSprite.h"
@@ -27,51 +28,22 @@ protected:
             if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
         return nullptr;
     }
-    static eng::Node* findIn(eng::Node* root, const std::string& name) {
-        if (!root) return nullptr;
-        if (root->getName() == name) return root;
-        for (eng::Node* child : root->getChildren())
-            if (eng::Node* found = findIn(child, name)) return found;
-        return nullptr;
-    }
-    eng::Node* find(const std::string& name) const { return findIn(game, name); }
+    eng::Node* find(const std::string& name) const { return testing_support::findByName(game, name); }
     YRSprite* sprite(const std::string& name) const { return dynamic_cast<YRSprite*>(find(name)); }
     static std::string numbered(const char* prefix, int n) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%03d", prefix, n);
         return name;
     }
-    static eng::Vec2 at(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+    static eng::Vec2 at(eng::Node* node) { return testing_support::worldOf(node); }
     static bool ready(eng::Node* node) {
         YRBase* base = YRBase::convertToYRBase(node);
         return base && base->isEnabled() && base->isMoveAble() && node->isVisible();
     }
-    // Presses at the first point and moves through the others a frame at a
-    // time; lifts at the last unless told to hold on.
     void stroke(const std::vector<eng::Vec2>& points, bool lift = true, float stepUnits = kStepUnits) {
-        robot.press(points.front());
-        robot.frame();
-        eng::Vec2 here = points.front();
-        for (size_t i = 1; i < points.size(); ++i) {
-            const float length = here.distance(points[i]);
-            const int steps = std::max(1, int(length / stepUnits));
-            for (int s = 1; s <= steps; ++s) {
-                robot.move(eng::Vec2::lerp(here, points[i], float(s) / steps));
-                robot.frame();
-            }
-            here = points[i];
-        }
-        if (lift) {
-            robot.release(here);
-            robot.frame();
-        }
+        testing_support::stroke(robot, points, lift, stepUnits);
     }
-    void holdFor(eng::Vec2 here, float seconds) {
-        for (int frames = int(seconds * 60); frames > 0; --frames) {
-            robot.move(here);
-            robot.frame();
-        }
-    }
+    void holdFor(eng::Vec2 here, float seconds) { testing_support::holdFor(robot, here, seconds); }
     void scrubOil() {
         auto* oil = sprite("oil");
         const eng::Rect area = oil->getContentRectInWorld();
