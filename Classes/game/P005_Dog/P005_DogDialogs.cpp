@@ -5,6 +5,7 @@
 #include "Classes/common/AppDelegate.h"
 #include "Classes/common/Common.h"
 #include "Classes/game/P005_Dog/P005_Dog.h"
+#include "Classes/game/P005_Dog/StayOpenModalDialog.h"
 #include "engine/actions/Actions.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTarget.h"
@@ -56,18 +57,14 @@ void P005_Dog::showDialog(dialogTypeP005 type) {
         YRLayerJson1x* layout = YRLayerJson1x::create(kDialogFiles[type]);
         if (!layout) return;  // logged by the reader
         initDialogLayer(layout);
-        QVModalDialog* dialog = QVModalDialog::create(layout, false);
+        // No close button on the insect hunt: the dialog ends with the last insect.
+        QVModalDialog* dialog =
+            type == kDialogLens ? StayOpenModalDialog::create(layout) : QVModalDialog::create(layout, false);
         if (!dialog) return;
         static const char* const kNames[] = {"", "lensDialog", "medicineDialog", "fixDialog", "plasterDialog"};
         dialog->setName(kNames[type]);
         dialogs[type] = dialog;
         dialogLayouts[type] = layout;
-        if (type == kDialogLens) {
-            // No close button: the dialog ends with the last insect. A back key
-            // or a tap beside it would hide the lens and lose the task.
-            dialog->setKeyEscapeClose(false);
-            dialog->setClickOutsideClose(false);
-        }
         if (type == kDialogMedicine || type == kDialogNecklet) {
             if (YRBase* close = layout->getSubBase("close")) {
                 close->nodeInstance()->setTag(QVModalDialog::kTagCloseButton);  // the back key presses it

@@ -58,9 +58,10 @@ protected:
         ASSERT_EQ(P005_Dog::finishedTaskCount(), 1);
     }
     void catchTheInsects() {
-        ASSERT_EQ(game->getLensSpots().size(), 1u);
-        eng::Node* spot = game->getLensSpots().front();
-        dragTo(sprite("lens"), at(spot));
+        if (!dialogShown(kDialogLens)) {
+            ASSERT_EQ(game->getLensSpots().size(), 1u);
+            dragTo(sprite("lens"), at(game->getLensSpots().front()));
+        }
         ASSERT_TRUE(dialogShown(kDialogLens));
         robot.advance(0.8f);
         while (!game->getInsects().empty()) {
@@ -204,5 +205,160 @@ void DogCare::playThrough(bool leg) {
 
 TEST_F(DogCare, WithTheLegBrokenItIsPlayedByTouchToTheEndAndAsksForTheMap) { playThrough(true); }
 TEST_F(DogCare, WithTheTailBrokenItIsPlayedByTouchToTheEndAndAsksForTheMap) { playThrough(false); }
+
+TEST_F(DogCare, TheFractureIsFoundOnceAndNoTapCanStopTheBandageHalfway) {
+    ASSERT_NE(open(3), nullptr);
+    cutTheNet();
+    catchTheInsects();
+    YRButton* close = layout()->getSubButton("xray_close");
+    steerToTheFracture();
+    ASSERT_TRUE(game->isMarkFound());
+    EXPECT_FALSE(close->isVisible()) << "the close button goes with the find";
+    // The finger stays on the stick, pushing on, through the blinks and the zoom.
+    HVJoyStick* stick = game->getJoyStick();
+    const eng::Vec2 centre = stick->convertToWorldSpace(eng::Vec2(100, 100));
+    robot.press(centre);
+    for (int frame = 0; frame < 120; ++frame) {
+        robot.move(centre + eng::Vec2(frame % 2 ? 30 : -30, 10));
+        robot.frame();
+    }
+    robot.release(centre);
+    EXPECT_EQ(game->markFoundCount(), 1) << "no second find, no second zoom";
+    robot.advance(2.0f);
+    ASSERT_TRUE(game->isZoomedIn());
+
+    const eng::Vec2 whereCloseWas = at(close);
+    YRSprite* red = sprite(game->isLegFracture() ? "legRed_0" : "trilRed_0");
+    dragTo(sprite("roll_1"), at(red));
+    YRSprite* roller = sprite("bandageS");
+    const eng::Vec2 along = game->isLegFracture() ? eng::Vec2(90, 0) : eng::Vec2(0, 90);
+    robot.drag(at(roller), at(mark()) + along, 10);
+    ASSERT_EQ(P005_Dog::bandageStage(), 1);
+    robot.tap(whereCloseWas);
+    robot.advance(1.0f);
+    EXPECT_EQ(P005_Dog::bandageStage(), 1);
+    EXPECT_TRUE(game->isZoomedIn());
+    EXPECT_FALSE(sprite("xray")->isVisible()) << "the X-ray is still in use";
+    robot.drag(at(roller), at(mark()) - along, 10);
+    robot.drag(at(roller), at(mark()) + along, 10);
+    robot.advance(1.0f);
+    EXPECT_EQ(P005_Dog::bandageStage(), 3);
+    EXPECT_EQ(P005_Dog::finishedTaskCount(), 3);
+    EXPECT_FALSE(game->isZoomedIn());
+}
+
+TEST_F(DogCare, AnInsectIsCaughtOnlyByATapOfFiftyToThreeHundredMilliseconds) {
+    ASSERT_NE(open(4), nullptr);
+    cutTheNet();
+    dragTo(sprite("lens"), at(game->getLensSpots().front()));
+    robot.advance(0.8f);
+    struct Tap {
+        int64_t heldMs;
+        bool caught;
+    };
+    const Tap taps[] = {{49, false}, {301, false}, {50, true}, {300, true}};
+    size_t left = game->getInsects().size();
+    ASSERT_EQ(left, 3u);
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(tap.heldMs);
+        YRSprite* insect = game->getInsects().front();
+        robot.press(at(insect));
+        robot.waitMilliseconds(tap.heldMs);
+        robot.release(at(insect));
+        robot.advance(0.8f);
+        if (tap.caught) --left;
+        EXPECT_EQ(game->getInsects().size(), left);
+    }
+    EXPECT_TRUE(dialogShown(kDialogLens)) << "one insect is still hiding";
+}
+
+TEST_F(DogCare, TheBackKeyNeverLosesATask) {
+    ASSERT_NE(open(5), nullptr);
+    cutTheNet();
+
+    // The lens dialog has no close button: the back key and a tap beside it do nothing.
+    dragTo(sprite("lens"), at(game->getLensSpots().front()));
+    ASSERT_TRUE(dialogShown(kDialogLens));
+    backKey();
+    robot.tap(eng::Vec2(40, 40));
+    robot.advance(1.0f);
+    EXPECT_TRUE(dialogShown(kDialogLens));
+    catchTheInsects();
+    EXPECT_EQ(P005_Dog::finishedTaskCount(), 2);
+    EXPECT_TRUE(sprite("lens")->isVisible());
+
+    // The glue and plaster dialogs: the back key presses their close, which gives the tool back.
+    struct Case {
+        const char* tool;
+        dialogTypeP005 dialog;
+    };
+    for (const Case& c : {Case{"glue", kDialogNecklet}, Case{"band", kDialogPlaster}}) {
+        SCOPED_TRACE(c.tool);
+        for (int visit = 0; visit < 2; ++visit) {
+            const eng::Vec2 target = c.dialog == kDialogNecklet ? game->getDog()->getSlotWorldPosition("necklet_bad")
+                                                                : at(game->getWounds().front());
+            dragTo(sprite(c.tool), target);
+            robot.advance(1.0f);
+            ASSERT_TRUE(dialogShown(c.dialog)) << "visit " << visit;
+            EXPECT_FALSE(sprite(c.tool)->isVisible());
+            backKey();
+            robot.advance(0.5f);
+            EXPECT_FALSE(dialogShown(c.dialog));
+            EXPECT_TRUE(sprite(c.tool)->isVisible()) << "the tool is back to try again";
+        }
+    }
+    EXPECT_EQ(game->getWounds().size(), 3u);
+    plasterTheWounds();
+    EXPECT_EQ(P005_Dog::finishedTaskCount(), 3);
+}
+
+TEST_F(DogCare, TheRecipeIsThreeDifferentIngredientsShownOnTheCard) {
+    std::set<std::vector<int>> recipes;
+    for (long seed : {1L, 2L, 3L, 11L, 29L, 64L}) {
+        SCOPED_TRACE(seed);
+        ASSERT_NE(open(seed), nullptr);
+        cutTheNet();
+        robot.tap(at(sprite("bottle")));
+        robot.advance(1.0f);
+        ASSERT_TRUE(dialogShown(kDialogMedicine));
+        const std::vector<int> recipe = game->getRecipe();
+        ASSERT_EQ(recipe.size(), 3u);
+        EXPECT_EQ(std::set<int>(recipe.begin(), recipe.end()).size(), 3u);
+        YRLayerJson1x* pop = game->getDialogLayout(kDialogMedicine);
+        for (size_t i = 0; i < recipe.size(); ++i) {
+            EXPECT_GE(recipe[i], 1);
+            EXPECT_LE(recipe[i], 6);
+            EXPECT_EQ(pop->getSubSprite("peifang" + std::to_string(i + 1))->getSpriteFileName(),
+                      "game/p005/medicine/medi" + std::to_string(recipe[i]) + ".png");
+        }
+        // A wrong ingredient is dragged on and goes home.
+        int wrong = 1;
+        while (std::find(recipe.begin(), recipe.end(), wrong) != recipe.end()) ++wrong;
+        YRSprite* other = pop->getSubSprite("medi" + std::to_string(wrong));
+        const eng::Vec2 home = at(other);
+        dragTo(other, at(pop->getSubSprite("bottlespoon1")));
+        EXPECT_LT(at(other).distance(home), 1.0f);
+        EXPECT_NE(other->getTag(), 1);
+        recipes.insert(recipe);
+    }
+    EXPECT_GT(recipes.size(), 2u) << "the recipe changes from game to game";
+}
+
+TEST_F(DogCare, ABrokenSavedNeckletIsNotWornButTheFirstOne) {
+    struct Case {
+        const char* saved;
+        const char* worn;
+    };
+    const Case cases[] = {{"", "game/p003/necklet/necklet01.png"},
+                          {"game/p003/necklet/necklet03.png", "game/p003/necklet/necklet03.png"},
+                          {"x", "game/p003/necklet/necklet01.png"},
+                          {"game/p003/necklet/necklet09.png", "game/p003/necklet/necklet01.png"}};  // no such pictures
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        eng::SettingsStore::getInstance()->setStringForKey("necklet", c.saved);
+        ASSERT_NE(open(1), nullptr);
+        EXPECT_EQ(game->getNeckletPicture(), c.worn);
+    }
+}
 
 }  // namespace
