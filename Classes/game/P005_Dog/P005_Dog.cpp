@@ -115,7 +115,9 @@ void P005_Dog::dressBrokenNecklet() {
     // A necklet whose broken picture is missing (another game's choice we do not know) falls back too.
     if (!eng::FileUtils::getInstance()->isFileExist(DogCareRules::neckletVariant(neckletPath, "_bad.png")))
         neckletPath = DogCareRules::kFirstNecklet;
-    if (dog) dog->setSlotTexture("necklet_bad", DogCareRules::neckletVariant(neckletPath, "_bad.png"), "RGBA8888", false);
+    if (!dog) return;
+    dog->setSlotTexture("necklet_bad", DogCareRules::neckletVariant(neckletPath, "_bad.png"), "RGBA8888", false);
+    dog->setSlotOpacity("necklet_good", 0);  // the whole one only when it is mended
 }
 
 void P005_Dog::initDiseases(int count, std::vector<YRSprite*>& list, int candidates, const std::string& prefix,

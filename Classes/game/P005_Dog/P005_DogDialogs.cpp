@@ -504,6 +504,7 @@ void P005_Dog::dealGlueLayer() {
         if (glue) glue->setVisible(true);
         if (dog) {
             dog->setSlotTexture("necklet_good", DogCareRules::neckletVariant(neckletPath, "_good.png"), "RGBA8888", false);
+            dog->setSlotOpacity("necklet_good", 255);
             dog->clearSlotTexture("necklet_bad");
         }
         addTaskDone(glue ? glue->getParent() : nullptr);
