@@ -27,10 +27,11 @@ constexpr int kZOrderLifted = 1000;
 const char* const kIdleCheck = "checkDoing";
 const char* const kLensCheck = "checkBugParticle";
 
-eng::Vec2 worldOf(eng::Node* node) {
+}  // namespace
+
+eng::Vec2 P005_Dog::worldOf(eng::Node* node) {
     return node && node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : eng::Vec2();
 }
-}  // namespace
 
 int P005_Dog::s_finishedTasks = 0;
 int P005_Dog::s_bandageStage = 0;

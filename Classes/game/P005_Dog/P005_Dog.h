@@ -74,6 +74,7 @@ private:
     ~P005_Dog() override;
     friend class PBase;
 
+    static eng::Vec2 worldOf(eng::Node* node);  // its position in the world; (0, 0) without a parent
     static int s_finishedTasks;  // 0..6, one game at a time
     static int s_bandageStage;   // 0..3
 

@@ -28,9 +28,6 @@ constexpr float kJumpHeight = 20.0f;
 const char* const kDialogFiles[] = {nullptr, "game/json/P005_LensDailog.json", "game/json/P005_MedicinePop.json",
                                     "game/json/P005_FixDialog.json", "game/json/P005_Woundplast.json"};
 
-eng::Vec2 worldOf(eng::Node* node) {
-    return node && node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : eng::Vec2();
-}
 int insectId(eng::Node* insect) {
     const std::string& name = insect->getName();
     return name.empty() ? 0 : name.back() - '1';

@@ -4,6 +4,7 @@
 
 #include "Classes/common/AppDelegate.h"
 #include "Classes/common/Common.h"
+#include "Classes/common/SoundTemplate.h"
 #include "Classes/game/P005_Dog/P005_Dog.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/ClippingNode.h"
@@ -29,9 +30,6 @@ constexpr float kZoom = 2.0f;
 constexpr float kZoomSeconds = 0.5f;
 const eng::BlendFunc kCutOut{GL_ZERO, GL_SRC_ALPHA};
 
-eng::Vec2 worldOf(eng::Node* node) {
-    return node && node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : eng::Vec2();
-}
 }  // namespace
 
 // ---- the lens view ----
@@ -106,6 +104,14 @@ void P005_Dog::initJoyStick() {
     joyStick = HVJoyStick::createWithSprite(base, thumb);
     if (!joyStick) return;
     joyStick->setName("joyStick");
+    // The gear sound plays only when the catalogue knows it.
+    joyStick->setDragSound(
+        [] {
+            if (SoundCatalogue::exists("P004:move_gear")) Common::sound.play("P004:move_gear");
+        },
+        [] {
+            if (Common::sound.isActive("P004:move_gear")) Common::sound.stop("P004:move_gear");
+        });
     joyStick->bindingControl(
         this, [this](eng::Vec2 d) { joyStickControl(d); }, [this](eng::Vec2 d) { joyStickControlEnd(d); });
     joyStick->setPosition(sceneJson->convertToNodeSpace(eng::Vec2(visibleSize.width - 180 * TO_SCALE_WIDTH, -200)));
@@ -194,7 +200,7 @@ void P005_Dog::xRayMoveIn() {
 }
 
 void P005_Dog::xRayMoveOut() {
-    Common::sound.play("General:sfx_02");
+    Common::sound.play("General:sfx_02");  // the catalogue has no "sfx_02_2"
     joyStickActive = false;
     velocity = eng::Vec2();
     if (xrayCover) xrayCover->runAction(eng::MoveTo::create(0.5f, xrayCover->getSavedPosition()));
