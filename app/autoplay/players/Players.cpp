@@ -7,6 +7,7 @@
 
 #include "BaggagePlayer.h"
 #include "CarRepairPlayer.h"
+#include "DogCarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
@@ -22,6 +23,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
         {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
+        {"Dog_Hurt", [] { return std::make_unique<DogCarePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
