@@ -21,16 +21,25 @@ void BotFinger::tap(eng::Vec2 world, const std::string& target) {
 }
 
 void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target) {
+    dragThrough(fromWorld, {toWorld}, target);
+}
+
+void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& throughWorld, const std::string& target) {
+    if (throughWorld.empty()) return;
     steps_.push_back({Step::Kind::Press, fromWorld, target});
-    const eng::Vec2 delta(toWorld.x - fromWorld.x, toWorld.y - fromWorld.y);
-    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
-    for (int i = 1; i <= moves; ++i) {
-        const float t = float(i) / float(moves);
-        steps_.push_back({Step::Kind::Move, eng::Vec2(fromWorld.x + delta.x * t, fromWorld.y + delta.y * t), ""});
+    eng::Vec2 at = fromWorld;
+    for (const eng::Vec2& next : throughWorld) {
+        const eng::Vec2 delta(next.x - at.x, next.y - at.y);
+        const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+        const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
+        for (int i = 1; i <= moves; ++i) {
+            const float t = float(i) / float(moves);
+            steps_.push_back({Step::Kind::Move, eng::Vec2(at.x + delta.x * t, at.y + delta.y * t), ""});
+        }
+        at = next;
     }
-    steps_.push_back({Step::Kind::Move, toWorld, ""});  // rest a frame before letting go
-    steps_.push_back({Step::Kind::Lift, toWorld, ""});
+    steps_.push_back({Step::Kind::Move, at, ""});  // rest a frame before letting go
+    steps_.push_back({Step::Kind::Lift, at, ""});
 }
 
 std::string BotFinger::pressTargetThisFrame() const {

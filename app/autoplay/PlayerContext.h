@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/math/Vec2.h"
 
@@ -41,6 +42,9 @@ public:
 
     virtual void tap(eng::Node* node) = 0;
     virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
+    // A drag from the node's middle through every point in turn without lifting
+    // (rubbing, scrubbing, blowing over a spot); it lifts at the last point.
+    virtual void dragThrough(eng::Node* node, const std::vector<eng::Vec2>& throughWorld) = 0;
 
     virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
     virtual const RunProgress& progress() const = 0;
