@@ -207,7 +207,10 @@ void P007_Sandpit::moveRopeUpDown_LeftRight() {
             rope->runAction(eng::MoveTo::create(kRopeRiseSeconds, eng::Vec2(x, topY)))->setTag(kTagRopeMove);
         }),
         eng::DelayTime::create(kRopeRiseSeconds),
-        eng::CallFunc::create([this, end, sweep] {
+        eng::CallFunc::create([this, x, topY, end, sweep] {
+            // The rise started a frame after this wait: it ends here, at the top.
+            rope->stopActionByTag(kTagRopeMove);
+            rope->setPosition(x, topY);
             if (downButton) {
                 const float by = worldOf(downButton).y < 0 ? kDownButtonRise : 0.0f;
                 downButton->runAction(eng::MoveBy::create(0.5f, eng::Vec2(0, by)));

@@ -111,7 +111,8 @@ bool P007_Sandpit::onDebrisTouchAble(eng::Node* node, YRTouchEvent*) {
 bool P007_Sandpit::onDebrisTouchWillMoveTo(eng::Node* node, YRTouchEvent* event) {
     auto* piece = dynamic_cast<YRSprite*>(node);
     if (!piece || piece->getUserString() != "debris") return false;
-    const eng::Vec2 at = worldOf(piece);
+    // Where the finger is about to put it, so the last step of a drag counts too.
+    const eng::Vec2 at = event ? piece->getParent()->convertToWorldSpace(event->position) : worldOf(piece);
     for (auto it = puzzleTargets.begin(); it != puzzleTargets.end(); ++it) {
         YRSprite* target = *it;
         if (worldOf(target).distance(at) >= kSnapDistance || target->getSpriteFileName() != piece->getSpriteFileName())
@@ -164,7 +165,11 @@ void P007_Sandpit::checkDebrisOk() {
 
 bool P007_Sandpit::onDebrisWillMoveTo(eng::Node*, YRTouchEvent* event) {
     if (!hairpinRepaired || !hairpin || !sister) return false;
-    if (!hairpin->getContentRectInWorld().containsPoint(sister->getBoneWorldPosition("hairpin"))) return true;
+    // Its rectangle where the finger is about to put it.
+    eng::Rect box = hairpin->getBoundingBox();
+    if (event) box.origin = box.origin + (event->position - hairpin->getPosition());
+    const eng::Vec2 bone = hairpin->getParent()->convertToNodeSpace(sister->getBoneWorldPosition("hairpin"));
+    if (!box.containsPoint(bone)) return true;
     if (guideFinger) {
         guideFinger->setUserTag(kGuideDone);
         guideFinger->stopActionByTag(kTagTip);

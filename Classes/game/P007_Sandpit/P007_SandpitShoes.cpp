@@ -63,9 +63,11 @@ void P007_Sandpit::initShovelDialog(YRLayerJson1x* content) {
     });
 }
 
-bool P007_Sandpit::onShovelMoving(eng::Node*, YRTouchEvent*) {
-    if (!shovelAni) return false;
-    const eng::Vec2 grip = worldOf(shovelAni);
+bool P007_Sandpit::onShovelMoving(eng::Node*, YRTouchEvent* event) {
+    if (!shovelAni || !shovelAni->getParent()) return false;
+    // Where the finger is about to put it, so the last step of a drag counts too.
+    const eng::Vec2 grip =
+        event ? shovelAni->getParent()->convertToWorldSpace(event->position) : worldOf(shovelAni);
     if (static_cast<int>(shovelAni->getUserTag()) == 0) {
         for (std::vector<YRSprite*>* list : {&shoeSandLeft, &shoeSandRight}) {
             auto near = std::find_if(list->begin(), list->end(), [&](YRSprite* pile) {

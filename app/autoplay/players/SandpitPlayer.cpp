@@ -67,8 +67,9 @@ bool SandpitPlayer::playRope(PlayerContext& context) {
         return false;
     }
     waiting_ = "the rope to swing over her";
-    const bool isUp = worldOf(rope).y >= worldOf(top).y - 2;
-    if (!isUp || std::fabs(worldOf(rope).x - worldOf(target).x) > kDropWindow) return false;
+    // At the top; coming in from above it would drop short of her.
+    const bool atTop = std::fabs(worldOf(rope).y - worldOf(top).y) < 0.5f;
+    if (!atTop || std::fabs(worldOf(rope).x - worldOf(target).x) > kDropWindow) return false;
     context.tap(down);
     lastGestureAt_ = context.sceneSeconds() + 0.7;  // let it drop and check
     return false;
