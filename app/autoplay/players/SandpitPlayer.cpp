@@ -76,6 +76,15 @@ bool SandpitPlayer::playRope(PlayerContext& context) {
 }
 
 bool SandpitPlayer::playTools(PlayerContext& context) {
+    // While the finger shows the way to her hair, only the hairpin works.
+    auto* hairpin = dynamic_cast<YRSprite*>(context.find("debris"));
+    auto* sister = dynamic_cast<YRSkeletonAnimation*>(context.find("sister"));
+    if (hairpin && sister && context.isTouchable(hairpin) &&
+        hairpin->getSpriteFileName().find("hairpin") != std::string::npos) {
+        waiting_ = "the hairpin to go in her hair";
+        context.drag(hairpin, sister->getBoneWorldPosition("hairpin"));
+        return true;
+    }
     auto* drier = context.find("drier");
     if (drier && context.isTouchable(drier)) {
         for (int n = 1; n <= 6; ++n) {
@@ -102,16 +111,9 @@ bool SandpitPlayer::playTools(PlayerContext& context) {
             return false;
         }
     }
-    auto* hairpin = dynamic_cast<YRSprite*>(context.find("debris"));
-    auto* sister = dynamic_cast<YRSkeletonAnimation*>(context.find("sister"));
-    if (hairpin && sister && context.isTouchable(hairpin)) {
-        if (hairpin->getSpriteFileName().find("hairpin") == std::string::npos) {
-            waiting_ = "the hairpin puzzle";
-            context.tap(hairpin);
-        } else {
-            waiting_ = "the hairpin to go in her hair";
-            context.drag(hairpin, sister->getBoneWorldPosition("hairpin"));
-        }
+    if (hairpin && context.isTouchable(hairpin)) {
+        waiting_ = "the hairpin puzzle";
+        context.tap(hairpin);
         return true;
     }
     eng::Node* shovel = context.find("shovel");
