@@ -7,7 +7,7 @@
 #include "Classes/common/PLoader.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "framework/animation/Character.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/YRLayerJson1x.h"
