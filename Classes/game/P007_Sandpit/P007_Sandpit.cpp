@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/common/AppDelegate.h"
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
 #include "engine/actions/Actions.h"
@@ -610,7 +609,9 @@ YRLayerJson1x* P007_Sandpit::initDialogLayer(const char* file) {
     if (!content) return nullptr;
     content->setIgnoreAnchorPointForPosition(false);
     content->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    content->setScale(TO_SCALE_HEIGHT);
+    // The dialog layouts are drawn in design units over the whole window, so
+    // they are not scaled by the device's pixel ratio (that put the board and
+    // the bucket off-screen on any frame but the design size).
     content->setPosition(winSize.width / 2, winSize.height / 2);
     return content;
 }

@@ -11,6 +11,7 @@
 #include "framework/nodes/YRLayer.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/widgets/QVModalDialog.h"
+#include "Classes/common/AppDelegate.h"
 
 namespace {
 
@@ -435,6 +436,32 @@ TEST_F(Sandpit, ClosingTheShoesDialogAnyWayGivesTheShovelBack) {
         EXPECT_FALSE(game->getShoesDialog()->isShowing());
         EXPECT_TRUE(sprite("shovel")->isVisible()) << "the shoes can still be cleaned";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame half or twice the design size changes the device pixel ratio; the
+// dialogs still fill the window as drawn.
+TEST_F(Sandpit, TheDialogsFitTheWindowWhateverTheFrameSize) {
+    const float saved = TO_SCALE_HEIGHT;
+    for (float ratio : {0.5f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(ratio);
+        TO_SCALE_HEIGHT = ratio;
+        ASSERT_NE(open(3), nullptr);
+        rescue();
+        robot.tap(at(sprite("shovel")));
+        robot.advance(1.0f);
+        ASSERT_NE(shoes(), nullptr);
+        const eng::Rect board = shoes()->getSubSprite("board")->getContentRectInWorld();
+        const eng::Size window = eng::Director::getInstance()->getWinSize();
+        EXPECT_GE(board.getMinX(), 0);
+        EXPECT_LE(board.getMaxX(), window.width);
+        EXPECT_GE(board.getMinY(), 0);
+        EXPECT_LE(board.getMaxY(), window.height);
+    }
+    TO_SCALE_HEIGHT = saved;
 }
 
 }  // namespace
