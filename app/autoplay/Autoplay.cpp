@@ -177,12 +177,11 @@ void Autoplay::drag(eng::Node* node, eng::Vec2 toWorld) {
     finger_.drag(from, toWorld, node->getName());
 }
 
-void Autoplay::dragThrough(eng::Node* node, const std::vector<eng::Vec2>& throughWorld) {
-    if (!node || throughWorld.empty()) return;
+void Autoplay::dragThrough(eng::Node* node, const std::vector<eng::Vec2>& worldPoints) {
+    if (!node || worldPoints.empty()) return;
     const eng::Vec2 from = worldCentre(node);
-    // The trace keeps one drag line: where it began and where it let go.
-    trace_.write(now_, "drag " + formatPoint(from) + " " + formatPoint(throughWorld.back()) + " " + node->getName());
-    finger_.dragThrough(from, throughWorld, node->getName());
+    trace_.write(now_, "drag " + formatPoint(from) + " " + formatPoint(worldPoints.back()) + " " + node->getName());
+    finger_.dragThrough(from, worldPoints, node->getName());
 }
 
 void Autoplay::fail(const std::string& why) {

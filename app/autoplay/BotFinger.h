@@ -20,8 +20,7 @@ public:
 
     void tap(eng::Vec2 world, const std::string& target);
     void drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target);
-    // One press that moves through every point in turn, then lifts at the last.
-    void dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& throughWorld, const std::string& target);
+    void dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target);
     bool isBusy() const { return !steps_.empty(); }
 
     // The target's name when this frame's step presses down, else "": the

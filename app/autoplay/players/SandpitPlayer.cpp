@@ -31,11 +31,8 @@ std::string withoutState(std::string picture) {  // chips show "_1" idle and "_2
 }
 
 // The shovel first jumps to the finger (0.2 s); only then does it follow it.
-std::vector<eng::Vec2> holdThenGo(eng::Vec2 from, eng::Vec2 to) {
-    std::vector<eng::Vec2> path(8, from);
-    path.push_back(to);
-    return path;
-}
+// A point given twice holds the finger there.
+std::vector<eng::Vec2> holdThenGo(eng::Vec2 from, eng::Vec2 to) { return {from, from, to}; }
 
 }  // namespace
 
