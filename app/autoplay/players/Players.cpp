@@ -11,6 +11,7 @@
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "SandpitPlayer.h"
 #include "SandcastlePlayer.h"
 #include "StandInPlayer.h"
 #include "SwimmingPlayer.h"
@@ -27,6 +28,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
+        {"Girl_Sandpit", [] { return std::make_unique<SandpitPlayer>(); }},
         {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
