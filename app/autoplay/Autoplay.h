@@ -52,6 +52,7 @@ public:
     eng::Vec2 worldCentre(eng::Node* node) const override;
     void tap(eng::Node* node) override;
     void drag(eng::Node* node, eng::Vec2 toWorld) override;
+    void dragThrough(eng::Node* node, const std::vector<eng::Vec2>& points) override;
     double sceneSeconds() const override { return now_ - sceneEnteredAt_; }
     const RunProgress& progress() const override { return progress_; }
     bool canPlay(const std::string& sceneName) const override;

@@ -33,6 +33,24 @@ void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& 
     steps_.push_back({Step::Kind::Lift, toWorld, ""});
 }
 
+void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target) {
+    if (points.empty()) return;
+    steps_.push_back({Step::Kind::Press, fromWorld, target});
+    eng::Vec2 at = fromWorld;
+    for (const eng::Vec2& to : points) {
+        const eng::Vec2 delta(to.x - at.x, to.y - at.y);
+        const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+        const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
+        for (int i = 1; i <= moves; ++i) {
+            const float t = float(i) / float(moves);
+            steps_.push_back({Step::Kind::Move, eng::Vec2(at.x + delta.x * t, at.y + delta.y * t), ""});
+        }
+        steps_.push_back({Step::Kind::Move, to, ""});  // a frame's rest at each point
+        at = to;
+    }
+    steps_.push_back({Step::Kind::Lift, at, ""});
+}
+
 std::string BotFinger::pressTargetThisFrame() const {
     return !steps_.empty() && steps_.front().kind == Step::Kind::Press ? steps_.front().target : "";
 }

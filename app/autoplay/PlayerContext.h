@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/math/Vec2.h"
 
@@ -41,6 +42,10 @@ public:
 
     virtual void tap(eng::Node* node) = 0;
     virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
+    // A drag that passes through each point in turn before letting go.
+    virtual void dragThrough(eng::Node* node, const std::vector<eng::Vec2>& points) {
+        if (!points.empty()) drag(node, points.back());
+    }
 
     virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
     virtual const RunProgress& progress() const = 0;
