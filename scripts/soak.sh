@@ -55,8 +55,9 @@ while (( $(date +%s) < deadline )); do
     trip=$((trip + 1))
     seed=$((1000 + trip))
     dir="$out/$trip"
-    mkdir -p "$dir"
-    "$game" --headless --autoplay --seed "$seed" --stray-touches "$stray" --out "$dir" >"$dir/log.txt" 2>&1 &
+    mkdir -p "$dir/save"
+    "$game" --headless --window 682x384 --draw-every 8 --autoplay --seed "$seed" --stray-touches "$stray" \
+        --writable "$dir/save" --out "$dir" >"$dir/log.txt" 2>&1 &
     pid=$!
     : >"$dir/rss.txt"
     last_lines=0

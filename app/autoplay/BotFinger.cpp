@@ -21,16 +21,7 @@ void BotFinger::tap(eng::Vec2 world, const std::string& target) {
 }
 
 void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target) {
-    steps_.push_back({Step::Kind::Press, fromWorld, target});
-    const eng::Vec2 delta(toWorld.x - fromWorld.x, toWorld.y - fromWorld.y);
-    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
-    for (int i = 1; i <= moves; ++i) {
-        const float t = float(i) / float(moves);
-        steps_.push_back({Step::Kind::Move, eng::Vec2(fromWorld.x + delta.x * t, fromWorld.y + delta.y * t), ""});
-    }
-    steps_.push_back({Step::Kind::Move, toWorld, ""});  // rest a frame before letting go
-    steps_.push_back({Step::Kind::Lift, toWorld, ""});
+    dragThrough(fromWorld, {toWorld}, target);
 }
 
 void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target) {

@@ -5,7 +5,7 @@
 #include "Classes/common/GameManager.h"
 #include "Classes/common/PLoader.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/LayerGradient.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/platform/YRUtils.h"
@@ -65,6 +65,7 @@ void StandInScene::onMangaIntroFinish() {
     if (finish_ || number_ == GameNumber::Jigsaw) return;
     finish_ = YRButton::create("game/mainscene/finish.png");
     if (!finish_) return;
+    finish_->setName("standInFinish");
     finish_->setPosition(winSize.width / 2, winSize.height * 0.4f);
     finish_->setOnClick([this](eng::Node*, YRTouchEvent*) {
         if (finish_) finish_->setEnabled(false, true);
