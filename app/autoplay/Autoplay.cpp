@@ -134,6 +134,13 @@ void Autoplay::checkPressClaimed() {
     for (const std::string& claimer : pressClaims_)
         if (claimNames(claimer, target)) return;
     std::string took = pressClaims_.empty() ? "nothing" : pressClaims_.front();
+    if (options_.strayTouchesPerMinute > 0) {
+        // A stray tap may have changed what shows: the player looks again.
+        trace_.write(now_, "missed " + target);
+        eng::logWarn(kTag, "the %s scene did not take the touch on \"%s\" (it went to %s); trying again",
+                     sceneName_.c_str(), target.c_str(), took.c_str());
+        return;
+    }
     fail("the " + sceneName_ + " scene did not take the touch on \"" + target + "\" (it went to " + took + ")");
 }
 

@@ -22,6 +22,7 @@ struct AutoplayOptions {
     std::string outDir = ".";
     // A child's stray taps between the bot's own gestures, about this many a
     // minute of game time, at seeded random places below the menu strip; 0: none.
+    // With them, a touch the scene does not take is retried, not a failure.
     double strayTouchesPerMinute = 0;
 };
 
