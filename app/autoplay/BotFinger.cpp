@@ -11,6 +11,7 @@ namespace {
 constexpr int kFingerId = 0;       // the window's mouse is finger 0 too
 constexpr int kTapHoldFrames = 6;  // 0.1 s at 60 frames a second
 constexpr float kDragUnitsPerFrame = 12.0f;  // 720 design units a second
+constexpr int kHoldFrames = 30;              // half a second
 
 }  // namespace
 
@@ -25,10 +26,14 @@ void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& 
 }
 
 void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target) {
-    if (points.empty()) return;
     steps_.push_back({Step::Kind::Press, fromWorld, target});
     eng::Vec2 at = fromWorld;
-    for (const eng::Vec2& to : points) {
+    for (size_t leg = 0; leg < points.size(); ++leg) {
+        const eng::Vec2 to = points[leg];
+        if (leg > 0 && to.x == at.x && to.y == at.y) {  // the same point again: hold
+            for (int i = 0; i < kHoldFrames; ++i) steps_.push_back({Step::Kind::Move, to, ""});
+            continue;
+        }
         const eng::Vec2 delta(to.x - at.x, to.y - at.y);
         const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
         const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
@@ -36,9 +41,9 @@ void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& p
             const float t = float(i) / float(moves);
             steps_.push_back({Step::Kind::Move, eng::Vec2(at.x + delta.x * t, at.y + delta.y * t), ""});
         }
-        steps_.push_back({Step::Kind::Move, to, ""});  // a frame's rest at each point
         at = to;
     }
+    steps_.push_back({Step::Kind::Move, at, ""});  // rest a frame before letting go
     steps_.push_back({Step::Kind::Lift, at, ""});
 }
 

@@ -20,7 +20,6 @@ public:
 
     void tap(eng::Vec2 world, const std::string& target);
     void drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target);
-    // One press, straight moves through each point in turn, one lift at the last.
     void dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target);
     bool isBusy() const { return !steps_.empty(); }
 

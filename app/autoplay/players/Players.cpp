@@ -7,10 +7,13 @@
 
 #include "BaggagePlayer.h"
 #include "BeachPlayer.h"
+#include "CarRepairPlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "SandcastlePlayer.h"
 #include "StandInPlayer.h"
+#include "SwimmingPlayer.h"
 
 namespace bot {
 
@@ -19,9 +22,12 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
         {"Beach_Clean", [] { return std::make_unique<BeachPlayer>(); }},
+        {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
+        {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
+        {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     if (found != kPlayers.end()) return found->second();
