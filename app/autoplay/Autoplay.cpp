@@ -46,7 +46,8 @@ bool claimNames(const std::string& claimer, const std::string& target) {
 
 Autoplay::Autoplay(const AutoplayOptions& options, eng::View& view, SaveScreen saveScreen)
     : options_(options), view_(view), saveScreen_(std::move(saveScreen)), finger_(view),
-      random_(static_cast<std::mt19937::result_type>(options.seed)) {}
+      random_(static_cast<std::mt19937::result_type>(options.seed)),
+      strayRandom_(static_cast<std::mt19937::result_type>(options.seed) ^ 0x5eed57a7u) {}
 
 Autoplay::~Autoplay() { GameManager::setProgressObserver(nullptr); }
 
@@ -97,6 +98,7 @@ void Autoplay::afterStep(double now) {
     if (over_) return;
     watchScene();
     if (over_) return;
+    if (strayTouch()) return;
     if (player_ && !finger_.isBusy() && player_->play(*this) == ScenePlayer::Verdict::NothingLeft) {
         end("nothing is left to play");
         return;
@@ -118,6 +120,24 @@ void Autoplay::afterStep(double now) {
 
 // A press the scene should have taken and did not is a failure: the child's
 // finger would have done nothing there either.
+// Between the bot's gestures, now and then a tap anywhere a child's other
+// hand might land. The menu strip at the top is left alone: a stray "back"
+// would only make the trip longer. Nobody has to take the touch.
+bool Autoplay::strayTouch() {
+    if (options_.strayTouchesPerMinute <= 0 || finger_.isBusy() || sceneName_.empty()) return false;
+    const double meanGap = 60.0 / options_.strayTouchesPerMinute;
+    if (nextStrayAt_ < 0) nextStrayAt_ = now_ + std::uniform_real_distribution<double>(0.0, 2 * meanGap)(strayRandom_);
+    if (now_ < nextStrayAt_) return false;
+    nextStrayAt_ = now_ + std::uniform_real_distribution<double>(0.2, 2 * meanGap)(strayRandom_);
+    constexpr float kMenuStrip = 120.0f;
+    const eng::Size design = eng::Director::getInstance()->getWinSize();
+    const eng::Vec2 at(std::uniform_real_distribution<float>(0.0f, design.width)(strayRandom_),
+                       std::uniform_real_distribution<float>(0.0f, design.height - kMenuStrip)(strayRandom_));
+    trace_.write(now_, "stray " + formatPoint(at));
+    finger_.tap(at, "");
+    return true;
+}
+
 void Autoplay::checkPressClaimed() {
     if (pressTarget_.empty()) return;
     const std::string target = pressTarget_;
@@ -125,6 +145,13 @@ void Autoplay::checkPressClaimed() {
     for (const std::string& claimer : pressClaims_)
         if (claimNames(claimer, target)) return;
     std::string took = pressClaims_.empty() ? "nothing" : pressClaims_.front();
+    if (options_.strayTouchesPerMinute > 0) {
+        // A stray tap may have changed what shows: the player looks again.
+        trace_.write(now_, "missed " + target);
+        eng::logWarn(kTag, "the %s scene did not take the touch on \"%s\" (it went to %s); trying again",
+                     sceneName_.c_str(), target.c_str(), took.c_str());
+        return;
+    }
     fail("the " + sceneName_ + " scene did not take the touch on \"" + target + "\" (it went to " + took + ")");
 }
 

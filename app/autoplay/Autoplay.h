@@ -20,6 +20,10 @@ struct AutoplayOptions {
     long seed = 0;
     double seconds = -1;  // game time limit; -1: until nothing is left to play
     std::string outDir = ".";
+    // A child's stray taps between the bot's own gestures, about this many a
+    // minute of game time, at seeded random places below the menu strip; 0: none.
+    // With them, a touch the scene does not take is retried, not a failure.
+    double strayTouchesPerMinute = 0;
 };
 
 // Plays the game from launch by touches alone: it sees which scene runs, hands
@@ -61,6 +65,7 @@ public:
 
 private:
     void watchScene();
+    bool strayTouch();
     void checkPressClaimed();
     void fail(const std::string& why);
     void end(const std::string& why);
@@ -72,6 +77,8 @@ private:
     Trace trace_;
     BotFinger finger_;
     std::mt19937 random_;
+    std::mt19937 strayRandom_;  // apart from random_, so the players draw the same with or without
+    double nextStrayAt_ = -1;
     double now_ = 0.0;
 
     std::string sceneName_;  // the entered scene, "" before the first

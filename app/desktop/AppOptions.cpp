@@ -59,6 +59,7 @@ const char* appUsage() {
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
            "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
+           "  --stray-touches N     with --autoplay: about N stray taps a minute between the bot's own\n"
            "  --draw-every N        headless: draw one frame in N (faster; the game runs the same)\n"
            "  --verbose             print debug lines too\n"
            "  --help                this text\n"
@@ -142,6 +143,12 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             if (at == std::string::npos || !parseInt(text.substr(0, at), &options->gotoScene) ||
                 options->gotoScene < 1 || options->gotoScene > 14 || !parseSeconds(text.substr(at + 1), &options->gotoAt)) {
                 *error = "--goto wants a scene number 1-14 and a time, like 14@4, got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--stray-touches") {
+            if (!value(&text)) return false;
+            if (!parseSeconds(text, &options->strayTouches)) {
+                *error = "--stray-touches wants a number of taps a minute, got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--record") {

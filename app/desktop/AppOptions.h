@@ -29,6 +29,7 @@ struct AppOptions {
     // Session recording: every touch and key by frame, with the seed.
     std::string recordFile;
     std::string replayFile;  // feed a recording back in, frame-exactly
+    double strayTouches = 0;  // the bot's stray taps a minute (0: none)
     bool autoplay = false;   // the bot plays the game from launch (trace in outDir)
     bool hasSeed = false;    // --seed: every random draw of the run starts here
     long seed = 0;

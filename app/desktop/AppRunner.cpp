@@ -304,6 +304,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         botOptions.seed = seed.value_or(0);
         botOptions.seconds = options.seconds;
         botOptions.outDir = options.outDir;
+        botOptions.strayTouchesPerMinute = options.strayTouches;
         eng::GLContext* screen = context.get();
         autoplay = std::make_unique<bot::Autoplay>(
             botOptions, *view, [screen](const std::string& path) { return ShotList::saveScreen(*screen, path); });

@@ -6,6 +6,7 @@
 #include "Classes/common/Common.h"
 
 #include "BaggagePlayer.h"
+#include "BeachPlayer.h"
 #include "CarRepairPlayer.h"
 #include "DogCarePlayer.h"
 #include "HomepagePlayer.h"
@@ -22,6 +23,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
+        {"Beach_Clean", [] { return std::make_unique<BeachPlayer>(); }},
         {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
         {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
         {"Dog_Hurt", [] { return std::make_unique<DogCarePlayer>(); }},
