@@ -533,7 +533,9 @@ void P009_Sunburn::fanMove(eng::Node* button, YRTouchEvent* event) {
     if (!returnOnRelease) return;
     eng::Node* sweatLayer = sceneJson->getSubNode("sweatLayer");
     if (sweatLayer && button->getParent()) {
-        const eng::Vec2 p = sweatLayer->convertToNodeSpace(button->getParent()->convertToWorldSpace(button->getPosition()));
+        // Where the fan is going to, so the wind blows where the child sees it.
+        const eng::Vec2 to = event ? event->position : button->getPosition();
+        const eng::Vec2 p = sweatLayer->convertToNodeSpace(button->getParent()->convertToWorldSpace(to));
         const eng::Rect wind(p.x - 170 * button->getScaleX(), p.y + 30, 170, button->getContentSize().height - 60);
         for (const auto& weak : sweatDrops)
             if (YRSprite* drop = weak.get()) drop->setUserTag(drop->getBoundingBox().intersectsRect(wind) ? 1 : 0);
@@ -1040,7 +1042,12 @@ bool P009_Sunburn::boxMove(eng::Node* node, YRTouchEvent* event) {
         sheet->removeFromParent();
         button->setUserRef(nullptr);
         canvas->setVisible(true);
-        if (YRSkeletonAnimation* mother = sceneJson->getSubSkeleton("peopleAnimation")) mother->setSkin("bai");
+        if (YRSkeletonAnimation* mother = sceneJson->getSubSkeleton("peopleAnimation")) {
+            // The whole new look at once, not only the slots the old skin had.
+            mother->setSkin("bai");
+            mother->setSlotsToSetupPose();
+            mother->setSlotOpacity("cloth", 0);
+        }
         button->loadSpriteTexture("game/p009/towel.png", false, true);
         returnOnRelease = false;
         endTouch(button, event);
