@@ -33,6 +33,13 @@ std::string numbered(const char* stem, int n) { return YRUtils::stringAddInt(ste
 
 YRBase* yr(eng::Node* node) { return node ? YRBase::convertToYRBase(node) : nullptr; }
 
+// The cream button back to a closed jar: the open one it carried goes.
+void closeJar(YRSprite* button) {
+    if (auto* jar = dynamic_cast<eng::Node*>(button->getUserRef())) jar->removeFromParent();
+    button->loadSpriteTexture("game/p009/jar1.png", false, true);
+    button->setUserRef(nullptr);
+}
+
 void endTouch(eng::Node* node, YRTouchEvent* event) {
     if (YRBase* base = yr(node); base && event && event->touch) base->endThisTouch(event->touch);
 }
@@ -314,16 +321,12 @@ void P009_Sunburn::onScrollTouchEnded(eng::Node* node, YRTouchEvent* event) {
         }
         if (tag == 6) endCanvasStroke(maskCanvas.get(), event);
         eng::WeakRef<YRSprite> weak(button);
-        sendHome(button, kHomeSeconds, [this, weak, tag] {
+        sendHome(button, kHomeSeconds, [weak, tag] {
             YRSprite* b = weak.get();
             b->setEnabled(true, false);
             b->setVisible(true);
             b->restoreSavedScale(0);
-            if (tag == 5) {
-                if (auto* jar = dynamic_cast<eng::Node*>(b->getUserRef())) jar->removeFromParent();
-                b->loadSpriteTexture("game/p009/jar1.png", false, true);
-                b->setUserRef(nullptr);
-            }
+            if (tag == 5) closeJar(b);
         });
         if (tag == 5) endCanvasStroke(creamCanvas.get(), event);
         return;
@@ -336,9 +339,7 @@ void P009_Sunburn::onScrollTouchEnded(eng::Node* node, YRTouchEvent* event) {
                 YRSprite* b = weak.get();
                 b->setVisible(true);
                 b->restoreSavedScale(0);
-                if (auto* jar = dynamic_cast<eng::Node*>(b->getUserRef())) jar->removeFromParent();
-                b->loadSpriteTexture("game/p009/jar1.png", false, true);
-                b->setUserRef(nullptr);
+                closeJar(b);
             });
             endCanvasStroke(creamCanvas.get(), event);
             if (YRCanvas* canvas = creamCanvas.get()) canvas->setVisible(false);
