@@ -245,6 +245,11 @@ TEST_F(Sunburn, PlayedByTouchesToTheEndItFinishesOnce) {
     robot.advance(0.8f);
     EXPECT_EQ(GameManager::getInstance()->getLastGameIndex(), 9);
     EXPECT_TRUE(GameManager::getInstance()->isLastGameFinished());
+    // The box stays usable once the mask is off, to no effect.
+    dragTo(option(6), centreOf("facialMask"));
+    robot.advance(1.0f);
+    EXPECT_FALSE(game->isMaskOn());
+    EXPECT_EQ(played("sound/General_finish02.mp3"), 1) << "the finish ran once";
 }
 
 TEST_F(Sunburn, ASweatDropDriesAfterASecondInTheWindEvenWithTheFanPutBack) {
