@@ -335,3 +335,71 @@ TEST_F(Sunburn, OneScoopOfCreamRubsAtMostFiveCellsAndGoesHomeClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+class SunburnEdges : public Sunburn {
+protected:
+    int sheetsShown() const {
+        int count = 0;
+        for (eng::Node* child : layout()->getChildren())
+            if (auto* sprite = dynamic_cast<YRSprite*>(child))
+                if (sprite->getSpriteFileName() == "game/p009/box/mask.png") ++count;
+        return count;
+    }
+};
+
+TEST_F(SunburnEdges, TheMaskBoxLetGoShortOfTheFaceStaysWhereItIsAndDropsItsSheet) {
+    ASSERT_NE(open(8), nullptr);
+    robot.advance(kIntroSeconds);
+    auto* box = dynamic_cast<YRSprite*>(option(6));
+    const eng::Vec2 home = at(box);
+    const eng::Vec2 shortOfFace(900, 300);
+    robot.press(home);
+    robot.move(home + eng::Vec2(-20, 0));
+    robot.frame();
+    robot.move(shortOfFace);
+    robot.frame();
+    EXPECT_EQ(sheetsShown(), 1) << "the sheet follows the finger";
+    EXPECT_LT(at(box).distance(home), 0.5f) << "the box itself stays put until the mask is on";
+    robot.release(shortOfFace);
+    robot.advance(0.5f);
+    EXPECT_EQ(sheetsShown(), 0);
+    EXPECT_LT(at(box).distance(home), 0.5f);
+    EXPECT_EQ(box->getSpriteFileName(), "game/p009/box/box.png");
+    EXPECT_FALSE(game->isMaskOn());
+}
+
+TEST_F(SunburnEdges, TheBoardsIgnoreTapsOnTheirBackground) {
+    ASSERT_NE(open(9), nullptr);
+    robot.advance(kIntroSeconds);
+    dragTo(option(3), centreOf("feverParArea"));
+    ASSERT_TRUE(node("iceMonopolyLayer")->isVisible());
+    dragTo(option(4), centreOf("people"));  // under the ice board: nothing happens
+    EXPECT_FALSE(node("fruitsMonopolyLayer")->isVisible());
+    struct Tap {
+        const char* board;
+        eng::Vec2 at;
+    };
+    const Tap taps[] = {{"iceMonopolyLayer", eng::Vec2(300, 700)}, {"iceMonopolyLayer", eng::Vec2(681, 600)}};
+    for (const Tap& t : taps) {
+        robot.tap(t.at);
+        robot.advance(0.3f);
+        EXPECT_TRUE(node(t.board)->isVisible());
+        EXPECT_FALSE(node("iceBugHeadAnimation")->isVisible());
+    }
+    robot.tap(at(node("iceBugChange003")));
+    robot.advance(0.3f);
+    EXPECT_FALSE(node("iceMonopolyLayer")->isVisible());
+    EXPECT_TRUE(node("iceBugHeadAnimation")->isVisible());
+    dragTo(option(4), centreOf("people"));
+    ASSERT_TRUE(node("fruitsMonopolyLayer")->isVisible());
+    robot.tap(eng::Vec2(681, 700));
+    robot.tap(eng::Vec2(1300, 100));  // over the tool shelf, under the board
+    robot.advance(0.3f);
+    EXPECT_TRUE(node("fruitsMonopolyLayer")->isVisible());
+    EXPECT_TRUE(option(5)->isVisible());
+    EXPECT_FALSE(game->isTreatmentDone(3));
+}
+
+}  // namespace
