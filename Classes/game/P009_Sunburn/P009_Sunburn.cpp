@@ -158,6 +158,7 @@ void P009_Sunburn::initScrollUI() {
         if (!board) continue;
         board->setCustomizeTouchRect(eng::Rect(0, 0, winSize.width, winSize.height), false);
         board->setOnClick([](eng::Node*, YRTouchEvent*) {});
+        board->setCascadeOpacityEnabled(true);  // the board fades out whole
     }
     for (int n = 1; n <= kTreatments; ++n) {
         YRSprite* fruit = sceneJson->getSubSprite(numbered("fruits", n));
@@ -820,7 +821,9 @@ void P009_Sunburn::onSwitchClick(eng::Node* node, YRTouchEvent*) {
                 board->nodeInstance()->runAction(eng::Sequence::create(
                     {eng::DelayTime::create(0.7f), eng::FadeOut::create(0.2f), eng::Hide::create(),
                      eng::CallFunc::create([this] { setComptle(); })}));
-            if (YRSkeletonAnimation* s2 = weakStirrer.get()) s2->runAction(eng::RemoveSelf::create());
+            // The blender goes with the board, not before it: an empty board would show meanwhile.
+            if (YRSkeletonAnimation* s2 = weakStirrer.get())
+                s2->runAction(eng::Sequence::create(eng::DelayTime::create(0.9f), eng::RemoveSelf::create()));
         });
     });
 }
