@@ -403,3 +403,81 @@ TEST_F(SunburnEdges, TheBoardsIgnoreTapsOnTheirBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SunburnEdges, TheWarningComesWithFullBarsAndTheTabletFiveSecondsAfterTheMouth) {
+    ASSERT_NE(open(10), nullptr);
+    robot.advance(kIntroSeconds);
+    dragTo(option(1), centreOf("mouthArea"));
+    struct Moment {
+        float at;  // seconds after the thermometer reached the mouth
+        bool warning, bottle;
+    };
+    // 100 frames fill the bars: the warning shows at 1.67 s.
+    const Moment moments[] = {{1.5f, false, false}, {1.8f, true, false}, {4.8f, true, false}, {5.2f, true, true}};
+    float now = 0;
+    for (const Moment& m : moments) {
+        robot.advance(m.at - now);
+        now = m.at;
+        SCOPED_TRACE(m.at);
+        EXPECT_EQ(node("warning")->isVisible(), m.warning);
+        EXPECT_EQ(named("bottle") != nullptr, m.bottle);
+    }
+    EXPECT_FALSE(node("thermBig")->isVisible());
+}
+
+TEST_F(SunburnEdges, TheMilkWaitsForTheThirdFruit) {
+    ASSERT_NE(open(11), nullptr);
+    robot.advance(kIntroSeconds);
+    dragTo(option(4), centreOf("people"));
+    ASSERT_TRUE(node("fruitsMonopolyLayer")->isVisible());
+    auto* power = dynamic_cast<YRSprite*>(node("switch"));
+    for (int f = 1; f <= 3; ++f) {
+        SCOPED_TRACE(f);
+        dragTo(node(YRUtils::stringAddInt("fruits", f, 3)), centreOf("machineContainer"));
+        robot.advance(0.5f);
+        auto* next = dynamic_cast<YRSprite*>(node(YRUtils::stringAddInt("fruits", 4, 3)));
+        EXPECT_EQ(next->isEnabled(), f < 3) << "the others are offered again until three are in";
+        EXPECT_EQ(next->isVisible(), f < 3);
+    }
+    robot.advance(3.4f);
+    EXPECT_TRUE(power->isEnabled()) << "the lid is on: the switch may be pressed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SunburnEdges, TheSpokenTipRepeatsEveryTenSecondsUntilAToolIsTaken) {
+    const std::string tip = "sound/voice_P009_tip.mp3";
+    struct Case {
+        const char* name;
+        float takeToolAt;  // seconds after the story; < 0: never
+        int at9, at11, at21;
+    };
+    const Case cases[] = {
+        {"untouched", -1, 0, 1, 2},
+        {"a tool taken at 5 s", 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(12), nullptr);
+        robot.advance(kIntroSeconds);
+        const int before = played(tip);
+        if (c.takeToolAt >= 0) {
+            robot.advance(c.takeToolAt);
+            dragTo(option(1), eng::Vec2(900, 300));
+            robot.advance(9.0f - c.takeToolAt);
+        } else {
+            robot.advance(9.0f);
+        }
+        EXPECT_EQ(played(tip) - before, c.at9);
+        robot.advance(2.0f);
+        EXPECT_EQ(played(tip) - before, c.at11);
+        robot.advance(10.0f);
+        EXPECT_EQ(played(tip) - before, c.at21);
+    }
+}
+
+}  // namespace
