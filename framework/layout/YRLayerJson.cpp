@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/JsonRead.h"
-#include "engine/nodes/Label.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/text/Label.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/animation/YRSkeletonAnimation.h"

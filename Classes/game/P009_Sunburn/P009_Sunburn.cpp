@@ -8,7 +8,7 @@
 #include "Classes/common/RubCells.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/Touch.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/RenderTarget.h"

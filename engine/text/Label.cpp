@@ -1,12 +1,12 @@
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/BitmapFont.h"
-#include "engine/nodes/FontCache.h"
+#include "engine/text/BitmapFont.h"
+#include "engine/text/FontCache.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Renderer.h"

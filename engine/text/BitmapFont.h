@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
-#include "engine/nodes/BitmapFontData.h"
+#include "engine/text/BitmapFontData.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "engine/nodes/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/nodes/ParticleConfigLoader.h"
+#include "engine/particles/ParticleConfigLoader.h"
 
 #include <zlib.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
-#include "engine/nodes/FontFreeType.h"
-#include "engine/nodes/TextLayout.h"
+#include "engine/text/FontFreeType.h"
+#include "engine/text/TextLayout.h"
 #include "engine/render/GLTypes.h"
 #include "engine/scene/Node.h"
 

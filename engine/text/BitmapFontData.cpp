@@ -1,4 +1,4 @@
-#include "engine/nodes/BitmapFontData.h"
+#include "engine/text/BitmapFontData.h"
 
 #include <cerrno>
 #include <cstdlib>

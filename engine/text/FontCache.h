@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/nodes/FontFreeType.h"
+#include "engine/text/FontFreeType.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/nodes/TransitionFade.h"
+#include "engine/transitions/TransitionFade.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/base/Log.h"
-#include "engine/render/GLContext.h"
+#include "engine/window/WindowContext.h"
 #include "engine/scene/View.h"
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "engine/nodes/ScreenCapture.h"
+#include "engine/render/ScreenCapture.h"
 
 #include <cmath>
 

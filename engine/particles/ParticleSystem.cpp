@@ -1,4 +1,4 @@
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/data/PlistReader.h"
-#include "engine/nodes/ParticleConfigLoader.h"
+#include "engine/particles/ParticleConfigLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "NodesTestSupport.h"
-#include "engine/nodes/FontFreeType.h"
-#include "engine/nodes/TextLayout.h"
+#include "engine/nodes/NodesTestSupport.h"
+#include "engine/text/FontFreeType.h"
+#include "engine/text/TextLayout.h"
 
 namespace {
 

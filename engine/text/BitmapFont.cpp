@@ -1,4 +1,4 @@
-#include "engine/nodes/BitmapFont.h"
+#include "engine/text/BitmapFont.h"
 
 #include <map>
 

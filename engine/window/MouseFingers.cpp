@@ -1,4 +1,4 @@
-#include "engine/render/MouseFingers.h"
+#include "engine/window/MouseFingers.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/nodes/FontFreeType.h"
+#include "engine/text/FontFreeType.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

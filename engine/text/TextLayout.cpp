@@ -1,4 +1,4 @@
-#include "engine/nodes/TextLayout.h"
+#include "engine/text/TextLayout.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/data/PlistValue.h"
-#include "engine/nodes/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/RefPtr.h"
-#include "engine/nodes/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/GLTypes.h"
 #include "engine/scene/Node.h"
 

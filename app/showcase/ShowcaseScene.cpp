@@ -1,4 +1,4 @@
-#include "engine/nodes/ShowcaseScene.h"
+#include "app/showcase/ShowcaseScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "engine/base/Create.h"
-#include "engine/nodes/BitmapFont.h"
+#include "engine/text/BitmapFont.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/DrawNode3D.h"
-#include "engine/nodes/FontCache.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/FontCache.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/LayerGradient.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/ParallaxNode.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Sprite3D.h"
@@ -32,7 +32,9 @@
 #include "engine/data/Model3D.h"
 #include "engine/scene/Director.h"
 
-namespace eng {
+namespace app {
+
+using namespace eng;  // a page of nothing but engine nodes
 
 namespace {
 
@@ -493,4 +495,4 @@ void ShowcaseScene::addThreeDColumn(const Rect& column) {
     addCaption3D("3D lines: axes, wire box", bottom + Vec2(0, -115));
 }
 
-}  // namespace eng
+}  // namespace app

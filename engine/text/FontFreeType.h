@@ -9,8 +9,8 @@
 #include "engine/math/Color.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
-#include "engine/nodes/GlyphAtlas.h"
-#include "engine/nodes/TextLayout.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextLayout.h"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/nodes/BitmapFontData.h"
+#include "engine/text/BitmapFontData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/nodes/FontCache.h"
+#include "engine/text/FontCache.h"
 
 #include <cctype>
 #include <map>

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/data/PlistReader.h"
-#include "engine/nodes/ParticleConfigLoader.h"
-#include "engine/nodes/ParticleEmitter.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleConfigLoader.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/particles/ParticleSystem.h"
 #include "support/ScratchFolder.h"
 #include "engine/render/GLTestContext.h"
 #include "engine/render/Image.h"

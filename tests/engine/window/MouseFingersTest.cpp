@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/MouseFingers.h"
+#include "engine/window/MouseFingers.h"
 
 using eng::MouseFingers;
 using Phase = MouseFingers::Event::Phase;
