@@ -6,11 +6,14 @@
 #include "Classes/common/Common.h"
 
 #include "BaggagePlayer.h"
+#include "CarRepairPlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "SandcastlePlayer.h"
 #include "StandInPlayer.h"
 #include "SunburnPlayer.h"
+#include "SwimmingPlayer.h"
 
 namespace bot {
 
@@ -18,10 +21,13 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
+        {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
+        {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
         {"Mom_Sunburn", [] { return std::make_unique<SunburnPlayer>(); }},
+        {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     if (found != kPlayers.end()) return found->second();
