@@ -15,6 +15,7 @@
 #include "SandpitPlayer.h"
 #include "SandcastlePlayer.h"
 #include "StandInPlayer.h"
+#include "SunburnPlayer.h"
 #include "SwimmingPlayer.h"
 
 namespace bot {
@@ -31,6 +32,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
         {"Girl_Sandpit", [] { return std::make_unique<SandpitPlayer>(); }},
+        {"Mom_Sunburn", [] { return std::make_unique<SunburnPlayer>(); }},
         {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
