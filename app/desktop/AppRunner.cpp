@@ -64,6 +64,8 @@ public:
     }
 
     static bool saveScreen(eng::GLContext& context, const std::string& path) {
+        eng::Director* director = eng::Director::getInstance();
+        if (!director->didDrawLastFrame()) director->drawNow();  // the draw interval left this frame out
         eng::AutoreleasePool::Scope pool;
         eng::Image* image = eng::Image::create();
         if (!context.readScreen(image) || !image->saveToFile(path, /*keepAlpha=*/false)) {
@@ -328,6 +330,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    if (!window) director->setDrawInterval(options.drawEvery);
     // Where a phone shows its launch screen, the window shows the launch picture.
     if (!options.showcase) launchScreen.cover(scene);
 
