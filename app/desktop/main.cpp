@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
     AppDelegate game;
     app::AppHooks hooks;
     hooks.firstScene = [&game, &options]() -> eng::Scene* {
-        // The bot has no camera: its photo requests get the launch picture,
-        // so the games that ask for a picture can be played through.
-        if (options.autoplay && !std::getenv("PELMORA_PHOTO")) {
+        // A desktop has no camera: without a picture of the player's own, the
+        // camera and album answer with the launch picture, so the games that
+        // ask for one can be played through (and a recording replays alike).
+        if (!std::getenv("PELMORA_PHOTO")) {
             const std::string photo = eng::FileUtils::getInstance()->fullPathForFilename("launch/launch.png");
             if (!photo.empty()) setenv("PELMORA_PHOTO", photo.c_str(), 0);
         }
