@@ -42,7 +42,10 @@ ScenePlayer::Verdict DinnerPlayer::play(PlayerContext& context) {
         waiting_ = "the finish and the map";
         return Verdict::Playing;
     }
-    if (photoTaken_) {
+    eng::Node* camera = context.find("camera");
+    if (shown(camera)) sawCamera_ = true;
+    // The camera hides when it is pressed (by the bot or by a stray tap): the photo is coming.
+    if (sawCamera_ && !shown(camera)) {
         eng::Node* close = context.find("close");
         if (close && context.isTouchable(close)) {
             context.tap(close);
@@ -51,10 +54,8 @@ ScenePlayer::Verdict DinnerPlayer::play(PlayerContext& context) {
         waiting_ = "the photo's close button";
         return Verdict::Playing;
     }
-    eng::Node* camera = context.find("camera");
     if (camera && context.isTouchable(camera)) {
         context.tap(camera);
-        photoTaken_ = true;
         return Verdict::Playing;
     }
     if (!started_) {

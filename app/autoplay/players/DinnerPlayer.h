@@ -22,7 +22,7 @@ private:
     double lastTapAt_ = -1e9;     // scene seconds
     double lastDragAt_ = -1e9;
     bool started_ = false;  // the first bubble has shown
-    bool photoTaken_ = false;
+    bool sawCamera_ = false;  // the camera button has shown
     bool closed_ = false;
     std::string waiting_ = "the story to end";
 };
