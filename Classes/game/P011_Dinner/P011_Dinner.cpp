@@ -118,6 +118,7 @@ void P011_Dinner::onExit() {
 
 void P011_Dinner::onMangaIntroFinish() {
     PBase::onMangaIntroFinish();
+    Common::sound.play("P011:P011_tip");  // what to do, said once as the first wish shows
     showFoodBubble();  // the first wish comes with the end of the story
 }
 
