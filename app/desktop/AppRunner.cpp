@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/GLContext.h"
+#include "engine/window/WindowContext.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
@@ -113,18 +114,23 @@ bool setUpScrambling(const AppOptions& options) {
 }
 
 
+// The app going to the background or coming back: the game's own handler
+// (which pauses the director and the sound), else the director alone.
+void setAppActive(const AppHooks& hooks, bool active) {
+    eng::Director* director = eng::Director::getInstance();
+    if (hooks.onActiveChanged) {
+        hooks.onActiveChanged(active);
+    } else if (active) {
+        director->resume();
+    } else {
+        director->pause();
+    }
+}
+
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
                 const AppHooks& hooks, SessionTape& tape, bot::Autoplay* autoplay) {
     eng::Director* director = eng::Director::getInstance();
-    auto setActive = [&](bool active) {
-        if (hooks.onActiveChanged) {
-            hooks.onActiveChanged(active);
-        } else if (active) {
-            director->resume();
-        } else {
-            director->pause();
-        }
-    };
+    auto setActive = [&](bool active) { setAppActive(hooks, active); };
     bool inBackground = false;
     int frames = framesToRun(options, shots);
     if (tape.isReplaying()) frames = std::max(frames, tape.replay()->endFrame + 1);
@@ -163,15 +169,7 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
               SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     eng::WindowCallbacks callbacks;
-    callbacks.onActiveChanged = [&](bool active) {
-        if (hooks.onActiveChanged) {
-            hooks.onActiveChanged(active);
-        } else if (active) {
-            director->resume();
-        } else {
-            director->pause();
-        }
-    };
+    callbacks.onActiveChanged = [&](bool active) { setAppActive(hooks, active); };
     callbacks.onResized = [director](int, int) { director->requestRedraw(); };
     callbacks.onExposed = [director] { director->requestRedraw(); };
     const int frames = framesToRun(options, shots);

@@ -5,8 +5,8 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/skeleton/RigReader.h"
-#include "framework/animation/YRSkeletonAnimation.h"
-#include "framework/layout/YRLayerJsonPreload.h"
+#include "framework/animation/SlotTextures.h"
+#include "framework/animation/SkeletonReadQueue.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string folderOf(const std::string& path) {
 YRSkeletonDataCache* YRSkeletonDataCache::getInstance() {
     static YRSkeletonDataCache* instance = [] {
         // Atlases read anywhere else (the layout reader, tools) see named slot textures too.
-        eng::skel::ImageAtlas::setDefaultTextureHook(YRSkeletonAnimation::atlasTextureHook());
+        eng::skel::ImageAtlas::setDefaultTextureHook(slot_textures::atlasTextureHook());
         return new YRSkeletonDataCache();
     }();
     return instance;
@@ -30,7 +30,7 @@ YRSkeletonDataCache* YRSkeletonDataCache::getInstance() {
 
 eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, const std::string& atlas) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    const eng::skel::AtlasTextureHook hook = YRSkeletonAnimation::atlasTextureHook();
+    const eng::skel::AtlasTextureHook hook = slot_textures::atlasTextureHook();
     std::string text;
     std::string error;
     std::unique_ptr<eng::skel::ImageAtlas> pages;
@@ -113,15 +113,22 @@ bool YRSkeletonDataCache::addSkeletonData(const std::string& name, std::unique_p
 void YRSkeletonDataCache::addSkeletonDataAsync(const std::string& json, const std::string& atlas, void* userData,
                                                LoadedCallback callback) {
     std::weak_ptr<Store> weak = store_;
-    PreloadInfo::SkeletonSink sink = [weak](const std::string& skeleton, const std::string& atlasFile) {
+    SkeletonReadQueue::Sink sink = [weak](const std::string& skeleton, const std::string& atlasFile) {
         if (std::shared_ptr<Store> store = weak.lock()) addInto(*store, skeleton, atlasFile);
     };
-    PreloadInfo::Callback done;
+    SkeletonReadQueue::Done done;
     if (callback) {
         done = [atlas, callback](const std::string& file, void* data) { callback(file, atlas, data); };
     }
-    YRLayerJsonPreload* preloader = preloader_ ? preloader_ : YRLayerJsonPreload::getInstance();
-    preloader->asyncPreloadSpine(json, atlas, userData, std::move(done), std::move(sink));
+    SkeletonReadQueue* queue = preloader_ ? preloader_ : SkeletonReadQueue::gameQueue();
+    if (!queue) {
+        // Nothing reads in the background in this program: read now, report as promised.
+        eng::logWarn(kTag, "no background reader; reading %s now", json.c_str());
+        addSkeletonData(json, atlas);
+        if (done) done(json, userData);
+        return;
+    }
+    queue->readSkeleton(json, atlas, userData, std::move(done), std::move(sink));
 }
 
 YRSkeletonData* YRSkeletonDataCache::getSkeletonData(const std::string& json) {
