@@ -10,6 +10,7 @@
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "SandcastlePlayer.h"
 #include "StandInPlayer.h"
 
 namespace bot {
@@ -22,6 +23,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
+        {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     if (found != kPlayers.end()) return found->second();
