@@ -1,5 +1,6 @@
 // The game executable: a window by default, headless with --headless.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "AppOptions.h"
@@ -9,6 +10,7 @@
 #include "Classes/common/PlatformServices.h"
 #include "engine/base/Log.h"
 #include "app/showcase/ShowcaseScene.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
@@ -45,6 +47,13 @@ int main(int argc, char** argv) {
     AppDelegate game;
     app::AppHooks hooks;
     hooks.firstScene = [&game, &options]() -> eng::Scene* {
+        // A desktop has no camera: without a picture of the player's own, the
+        // camera and album answer with the launch picture, so the games that
+        // ask for one can be played through (and a recording replays alike).
+        if (!std::getenv("PELMORA_PHOTO")) {
+            const std::string photo = eng::FileUtils::getInstance()->fullPathForFilename("launch/launch.png");
+            if (!photo.empty()) setenv("PELMORA_PHOTO", photo.c_str(), 0);
+        }
         installDesktopServices(options.headless);
         eng::Scene* first = nullptr;
         if (!game.applicationDidFinishLaunching([&first](eng::Scene* scene) { first = scene; })) return nullptr;

@@ -9,6 +9,7 @@
 #include "BeachPlayer.h"
 #include "CarRepairPlayer.h"
 #include "DogCarePlayer.h"
+#include "DinnerPlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
@@ -27,11 +28,12 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Beach_Clean", [] { return std::make_unique<BeachPlayer>(); }},
         {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
         {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
+        {"Dinner_Prepartion", [] { return std::make_unique<DinnerPlayer>(); }},
         {"Dog_Hurt", [] { return std::make_unique<DogCarePlayer>(); }},
+        {"Girl_Sandpit", [] { return std::make_unique<SandpitPlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
-        {"Girl_Sandpit", [] { return std::make_unique<SandpitPlayer>(); }},
         {"Mom_Sunburn", [] { return std::make_unique<SunburnPlayer>(); }},
         {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
     };
