@@ -4,6 +4,7 @@
 #include "Classes/common/ItemDrag.h"
 #include "Classes/common/PLoader.h"
 #include "Classes/common/PersonWalk.h"
+#include "Classes/common/TouchWatch.h"
 #include "Classes/common/WishBubble.h"
 #include "engine/actions/Actions.h"
 #include "framework/animation/Character.h"
@@ -203,17 +204,7 @@ void P001_Baggage::cloudAction(const char* name, float seconds, float minDelay, 
 // A see-through layer over everything: any touch stops the idle check for
 // the person who is there, and still reaches the things beneath.
 void P001_Baggage::initTime() {
-    YRLayer* watch = YRLayer::create();
-    if (!watch) return;
-    watch->setContentSize(winSize);
-    watch->setTouchSwallowsTouches(false);
-    watch->noClickMoveEffect();
-    watch->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-        unschedule(kIdleCheck);
-        return true;
-    });
-    watch->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-    addChild(watch, 10000);
+    if (YRLayer* watch = createTouchWatch(winSize, [this] { unschedule(kIdleCheck); }, nullptr)) addChild(watch, 10000);
 }
 
 void P001_Baggage::checkDoing(float dt) {

@@ -2,6 +2,7 @@
 
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/common/TouchWatch.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -201,21 +202,13 @@ void P005_Dog::toolToGray(YRSprite* tool) {
 void P005_Dog::initTime() {
     idleTime = 0;
     schedule([this](float dt) { checkDoing(dt); }, 0.1f, kIdleCheck);
-    YRLayer* watch = YRLayer::create();
-    if (!watch) return;
-    watch->setContentSize(winSize);
-    watch->setTouchSwallowsTouches(false);
-    watch->noClickMoveEffect();
-    watch->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-        unschedule(kIdleCheck);
-        return true;
-    });
-    watch->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-    watch->setOnTouchEnded([this](eng::Node*, YRTouchEvent*) {
-        idleTime = 0;
-        if (!tipFinished) schedule([this](float dt) { checkDoing(dt); }, 0.1f, kIdleCheck);
-    });
-    addChild(watch, 10000);
+    YRLayer* watch = createTouchWatch(
+        winSize, [this] { unschedule(kIdleCheck); },
+        [this] {
+            idleTime = 0;
+            if (!tipFinished) schedule([this](float dt) { checkDoing(dt); }, 0.1f, kIdleCheck);
+        });
+    if (watch) addChild(watch, 10000);
 }
 
 void P005_Dog::checkDoing(float dt) {

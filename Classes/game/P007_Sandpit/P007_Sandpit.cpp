@@ -4,6 +4,7 @@
 
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/common/TouchWatch.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystem.h"
@@ -161,21 +162,13 @@ void P007_Sandpit::initSister() {
 // starts it again from 0; touches still reach what lies beneath.
 void P007_Sandpit::initTime() {
     schedule([this](float dt) { checkDoing(dt); }, kIdleCheckSeconds, kIdleCheck);
-    YRLayer* watch = YRLayer::create();
-    if (!watch) return;
-    watch->setContentSize(winSize);
-    watch->setTouchSwallowsTouches(false);
-    watch->noClickMoveEffect();
-    watch->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-        unschedule(kIdleCheck);
-        return true;
-    });
-    watch->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-    watch->setOnTouchEnded([this](eng::Node*, YRTouchEvent*) {
-        idleTime = 0;
-        schedule([this](float dt) { checkDoing(dt); }, kIdleCheckSeconds, kIdleCheck);
-    });
-    addChild(watch, 10000);
+    YRLayer* watch = createTouchWatch(
+        winSize, [this] { unschedule(kIdleCheck); },
+        [this] {
+            idleTime = 0;
+            schedule([this](float dt) { checkDoing(dt); }, kIdleCheckSeconds, kIdleCheck);
+        });
+    if (watch) addChild(watch, 10000);
 }
 
 void P007_Sandpit::checkDoing(float dt) {

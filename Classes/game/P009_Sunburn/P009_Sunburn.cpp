@@ -6,6 +6,7 @@
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
 #include "Classes/common/RubCells.h"
+#include "Classes/common/TouchWatch.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/Touch.h"
 #include "engine/particles/ParticleSystem.h"
@@ -99,17 +100,7 @@ void P009_Sunburn::initSceneJson(const char* file) {
     initMaskCanvas();
 
     // Watches for a finger anywhere while the spoken tip is still wanted.
-    if (YRLayer* watch = YRLayer::create()) {
-        watch->setContentSize(winSize);
-        watch->setCustomizeTouchRect(eng::Rect(0, 0, winSize.width, winSize.height), false);
-        watch->setTouchSwallowsTouches(false);
-        watch->noClickMoveEffect();
-        watch->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-            touchHeld = true;
-            return true;
-        });
-        watch->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-        watch->setOnTouchEnded([this](eng::Node*, YRTouchEvent*) { touchHeld = false; });
+    if (YRLayer* watch = createTouchWatch(winSize, [this] { touchHeld = true; }, [this] { touchHeld = false; })) {
         addChild(watch, 1000);
         promptLayer = watch;
     }

@@ -6,6 +6,7 @@
 
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/common/TouchWatch.h"
 #include "Classes/game/P010_Beach/P010_Dialog.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -139,21 +140,8 @@ void P010_Beach::onExit() {
 // ---- the prompt ----
 
 void P010_Beach::initPrompt() {
-    promptLayer = YRLayer::create();
-    if (!promptLayer) return;
-    promptLayer->setContentSize(winSize);
-    promptLayer->setPosition(0, 0);
-    promptLayer->setCustomizeTouchRect(eng::Rect(0, 0, winSize.width, winSize.height), false);
-    promptLayer->setTouchSwallowsTouches(false);
-    promptLayer->noClickMoveEffect();
-    promptLayer->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-        touchHeld = true;
-        return true;
-    });
-    promptLayer->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-    promptLayer->setOnTouchEnded([this](eng::Node*, YRTouchEvent*) { touchHeld = false; });
-    promptLayer->setOnTouchCancelled([this](eng::Node*, YRTouchEvent*) { touchHeld = false; });
-    addChild(promptLayer, 1000);
+    promptLayer = createTouchWatch(winSize, [this] { touchHeld = true; }, [this] { touchHeld = false; });
+    if (promptLayer) addChild(promptLayer, 1000);
 }
 
 void P010_Beach::updatePrompt(float dt) {
