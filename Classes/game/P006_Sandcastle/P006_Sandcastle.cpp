@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/common/RubCells.h"
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
 #include "Classes/common/TipDialog.h"
@@ -72,32 +73,15 @@ P006_Sandcastle::~P006_Sandcastle() = default;
 
 // ---- rules ----
 
+// The sand's cells, the way every rubbing game cuts its picture into cells.
 void P006_Sandcastle::separRect(Cells& cells, const eng::Rect& rect, float cellWidth, float cellHeight,
                                 const char* maskFile) {
-    eng::RefPtr<eng::Image> mask(eng::Image::createFromFile(maskFile ? maskFile : ""));
-    if (!mask) {
-        eng::logWarn("YRUtils", "%s: cannot read the sand mask %s", "P006_Sandcastle::separRect",
-                     maskFile ? maskFile : "(none)");
-        return;
-    }
-    separRect(cells, rect, cellWidth, cellHeight, mask.get());
+    RubCells::separRect(cells, rect, cellWidth, cellHeight, std::string(maskFile ? maskFile : ""));
 }
 
 void P006_Sandcastle::separRect(Cells& cells, const eng::Rect& rect, float cellWidth, float cellHeight,
                                 const eng::Image* mask) {
-    if (!mask || cellWidth <= 0 || cellHeight <= 0) return;
-    const float height = rect.size.height;
-    for (float y = rect.getMinY(); y < rect.getMaxY(); y += cellHeight) {
-        for (float x = rect.getMinX(); x < rect.getMaxX(); x += cellWidth) {
-            const float centreX = x + cellWidth / 2, centreY = y + cellHeight / 2;
-            if (centreX >= rect.getMaxX() || centreY >= rect.getMaxY()) continue;
-            eng::Color4B pixel;
-            const int column = static_cast<int>(centreX - rect.getMinX());
-            const int row = static_cast<int>(height - (centreY - rect.getMinY()));
-            if (YRGraphics::getImagePointColor(mask, column, row, &pixel) && pixel.a >= kMaskMinAlpha)
-                cells.emplace_back(x, y, cellWidth, cellHeight);
-        }
-    }
+    RubCells::separRect(cells, rect, cellWidth, cellHeight, mask);
 }
 
 bool P006_Sandcastle::isStageComplete(int stage, size_t cellsLeft) {

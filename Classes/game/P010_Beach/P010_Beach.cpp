@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Classes/common/RubCells.h"
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
 #include "Classes/common/TouchWatch.h"
@@ -82,23 +83,8 @@ float P010_Beach::pushRise(eng::Vec2 place, eng::Vec2 deposit) {
 }
 
 std::vector<eng::Rect> P010_Beach::separRect(const eng::Rect& rect, float cw, float ch, const std::string& maskFile) {
-    std::vector<eng::Rect> cells;
-    eng::RefPtr<eng::Image> mask(eng::Image::createFromFile(maskFile));
-    if (!mask || cw <= 0 || ch <= 0) {
-        eng::logWarn("YRUtils", "%s: %s", "P010_Beach::separRect", ("no mask picture " + maskFile).c_str());
-        return cells;
-    }
-    for (float y = rect.getMinY(); y < rect.getMaxY(); y += ch) {
-        for (float x = rect.getMinX(); x < rect.getMaxX(); x += cw) {
-            const float cx = x + cw / 2, cy = y + ch / 2;
-            if (cx >= rect.getMaxX() || cy >= rect.getMaxY()) continue;
-            eng::Color4B pixel;
-            const int column = static_cast<int>(cx - rect.getMinX());
-            const int row = static_cast<int>(rect.size.height - (cy - rect.getMinY()));
-            if (YRGraphics::getImagePointColor(mask.get(), column, row, &pixel) && pixel.a >= 10)
-                cells.emplace_back(x, y, cw, ch);
-        }
-    }
+    std::vector<eng::Rect> cells;  // cut the way every rubbing game cuts its picture
+    RubCells::separRect(cells, rect, cw, ch, maskFile);
     return cells;
 }
 
