@@ -34,6 +34,8 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # tests without one) the Mesa driver, the JVM and the font libraries keep a
 # few allocations until the process ends. The fuzz runs (label fuzz) and the
 # ThreadSanitizer stress run (label tsan) build with their own sanitizers: a
-# second run here adds time, not checks.
+# second run here adds time, not checks. The bot's whole trip (label trip)
+# runs under the sanitizers in the soak run (scripts/soak.sh); here every
+# game's own play-through does.
 ASAN_OPTIONS=detect_leaks=1 run_tests "$root/build-asan" -L core
-ASAN_OPTIONS=detect_leaks=0 run_tests "$root/build-asan" -LE 'core|fuzz|tsan'
+ASAN_OPTIONS=detect_leaks=0 run_tests "$root/build-asan" -LE 'core|fuzz|tsan|trip'
