@@ -7,6 +7,7 @@
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "ShoppingPlayer.h"
 
 namespace bot {
 
@@ -17,6 +18,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
+        {"Shopping", [] { return std::make_unique<ShoppingPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     return found == kPlayers.end() ? nullptr : found->second();
