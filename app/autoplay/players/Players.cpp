@@ -4,6 +4,7 @@
 #include <map>
 
 #include "BaggagePlayer.h"
+#include "CarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
@@ -15,6 +16,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
+        {"Children_Care", [] { return std::make_unique<CarePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
