@@ -400,7 +400,8 @@ bool P003_Care::onSpriteTouchAble(eng::Node* node, YRTouchEvent*) {
 
 bool P003_Care::onSpriteTouchWillMoveTo(eng::Node* node, YRTouchEvent* event) {
     auto* item = dynamic_cast<YRSprite*>(node);
-    if (!item || item == girlButton || !item->isVisible()) return false;
+    if (!item || item == girlButton || !item->isVisible() || !event) return false;
+    item->setPosition(event->position);  // judged where the finger puts it
     const bool isFood = item->getUserRef() == picnicLayer;
     if (isFood && !foodInMouth && !bitingEnabled && boy && worldRect(item).containsPoint(boy->getBoneWorldPosition("zui"))) {
         feedBrother(item);

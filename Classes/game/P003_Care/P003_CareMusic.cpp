@@ -42,7 +42,10 @@ void P003_Care::showDialog() {
     musicLayout->setPosition(winSize.width / 2, winSize.height / 2);
     musicDialog = QVModalDialog::create(musicLayout, true);
     if (!musicDialog) return;
-    addChild(musicDialog, 1);
+    // In front of the menu, so the back key closes the player (and counts as
+    // caring for her) instead of leaving the game.
+    musicDialog->setKeyEscapeClose(true);
+    addChild(musicDialog, kZOrderHolder + 1);
     musicDialog->show(2);
     if (bottomHolder) {
         bottomHolderZOrder = bottomHolder->getLocalZOrder();
