@@ -152,14 +152,20 @@ bool Autoplay::isTouchable(eng::Node* node) const {
     return true;
 }
 
+// The middle of what the node shows: a skeleton has no content size and its
+// origin is often at its feet, the very edge of what takes the touch.
 eng::Vec2 Autoplay::worldCentre(eng::Node* node) const {
-    const eng::Size size = node->getContentSize();
-    return node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+    const eng::Rect box = node->getBoundingBox();  // in the parent's space
+    const eng::Vec2 middle(box.origin.x + box.size.width * 0.5f, box.origin.y + box.size.height * 0.5f);
+    return node->getParent() ? node->getParent()->convertToWorldSpace(middle) : middle;
 }
 
 void Autoplay::tap(eng::Node* node) {
+    if (node) tapAt(node, worldCentre(node));
+}
+
+void Autoplay::tapAt(eng::Node* node, eng::Vec2 at) {
     if (!node) return;
-    const eng::Vec2 at = worldCentre(node);
     trace_.write(now_, "tap " + formatPoint(at) + " " + node->getName());
     finger_.tap(at, node->getName());
 }

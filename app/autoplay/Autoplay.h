@@ -51,6 +51,7 @@ public:
     bool isTouchable(eng::Node* node) const override;
     eng::Vec2 worldCentre(eng::Node* node) const override;
     void tap(eng::Node* node) override;
+    void tapAt(eng::Node* node, eng::Vec2 world) override;
     void drag(eng::Node* node, eng::Vec2 toWorld) override;
     double sceneSeconds() const override { return now_ - sceneEnteredAt_; }
     const RunProgress& progress() const override { return progress_; }

@@ -39,13 +39,15 @@ public:
     // The node's middle in design units.
     virtual eng::Vec2 worldCentre(eng::Node* node) const = 0;
 
-    virtual void tap(eng::Node* node) = 0;
+    virtual void tap(eng::Node* node) = 0;  // at its middle
+    // At a point of the node's own, where something else lies over its middle.
+    virtual void tapAt(eng::Node* node, eng::Vec2 world) = 0;
     virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
 
     virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
     virtual const RunProgress& progress() const = 0;
-    // Whether the bot can play that scene (by its name): a scene with no player
-    // yet, such as a stand-in, is where a run ends.
+    // Whether the bot can play that scene (by its name); a run ends at a scene
+    // it cannot play.
     virtual bool canPlay(const std::string& sceneName) const = 0;
     virtual std::mt19937& random() = 0;       // the bot's own draws, from the run's seed
 };

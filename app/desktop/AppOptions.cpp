@@ -59,6 +59,7 @@ const char* appUsage() {
            "  --replay FILE         play a recorded session back frame by frame\n"
            "  --seed N              seed every random draw of the run\n"
            "  --autoplay            the bot plays from launch; DIR/trace.txt and a shot per scene\n"
+           "  --draw-every N        headless: draw one frame in N (faster; the game runs the same)\n"
            "  --verbose             print debug lines too\n"
            "  --help                this text\n"
            "example: pelmora --headless --seconds 8 --shots 1,4.5 --out shots\n";
@@ -125,6 +126,12 @@ bool parseAppOptions(int argc, const char* const argv[], AppOptions* options, st
             double* at = arg == "--background-at" ? &options->backgroundAt : &options->foregroundAt;
             if (!parseSeconds(text, at)) {
                 *error = arg + " wants a number of seconds, got \"" + text + "\"";
+                return false;
+            }
+        } else if (arg == "--draw-every") {
+            if (!value(&text)) return false;
+            if (!parseInt(text, &options->drawEvery) || options->drawEvery < 1) {
+                *error = "--draw-every wants a whole number of frames, 1 or more, got \"" + text + "\"";
                 return false;
             }
         } else if (arg == "--autoplay") {

@@ -32,6 +32,7 @@ struct AppOptions {
     bool autoplay = false;   // the bot plays the game from launch (trace in outDir)
     bool hasSeed = false;    // --seed: every random draw of the run starts here
     long seed = 0;
+    int drawEvery = 1;     // headless: draw one frame in this many (pictures are always drawn)
     bool verbose = false;  // debug lines too
     bool help = false;
 };

@@ -64,6 +64,8 @@ public:
     }
 
     static bool saveScreen(eng::GLContext& context, const std::string& path) {
+        eng::Director* director = eng::Director::getInstance();
+        if (!director->didDrawLastFrame()) director->drawNow();  // the draw interval left this frame out
         eng::AutoreleasePool::Scope pool;
         eng::Image* image = eng::Image::create();
         if (!context.readScreen(image) || !image->saveToFile(path, /*keepAlpha=*/false)) {
@@ -111,18 +113,23 @@ bool setUpScrambling(const AppOptions& options) {
 }
 
 
+// The app going to the background or coming back: the game's own handler
+// (which pauses the director and the sound), else the director alone.
+void setAppActive(const AppHooks& hooks, bool active) {
+    eng::Director* director = eng::Director::getInstance();
+    if (hooks.onActiveChanged) {
+        hooks.onActiveChanged(active);
+    } else if (active) {
+        director->resume();
+    } else {
+        director->pause();
+    }
+}
+
 int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& shots, eng::ManualClock& clock,
                 const AppHooks& hooks, SessionTape& tape, bot::Autoplay* autoplay) {
     eng::Director* director = eng::Director::getInstance();
-    auto setActive = [&](bool active) {
-        if (hooks.onActiveChanged) {
-            hooks.onActiveChanged(active);
-        } else if (active) {
-            director->resume();
-        } else {
-            director->pause();
-        }
-    };
+    auto setActive = [&](bool active) { setAppActive(hooks, active); };
     bool inBackground = false;
     int frames = framesToRun(options, shots);
     if (tape.isReplaying()) frames = std::max(frames, tape.replay()->endFrame + 1);
@@ -161,15 +168,7 @@ int runWindow(const AppOptions& options, eng::WindowContext& window, ShotList& s
               SessionTape& tape) {
     eng::Director* director = eng::Director::getInstance();
     eng::WindowCallbacks callbacks;
-    callbacks.onActiveChanged = [&](bool active) {
-        if (hooks.onActiveChanged) {
-            hooks.onActiveChanged(active);
-        } else if (active) {
-            director->resume();
-        } else {
-            director->pause();
-        }
-    };
+    callbacks.onActiveChanged = [&](bool active) { setAppActive(hooks, active); };
     callbacks.onResized = [director](int, int) { director->requestRedraw(); };
     callbacks.onExposed = [director] { director->requestRedraw(); };
     const int frames = framesToRun(options, shots);
@@ -328,6 +327,7 @@ int runApp(const AppOptions& options, const AppHooks& hooks) {
         return 1;
     }
     director->runWithScene(scene);
+    if (!window) director->setDrawInterval(options.drawEvery);
     // Where a phone shows its launch screen, the window shows the launch picture.
     if (!options.showcase) launchScreen.cover(scene);
 

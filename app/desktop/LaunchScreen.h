@@ -29,6 +29,7 @@ public:
     }
 
     void renderScene(eng::Scene* scene, const eng::View& view) override;
+    void finishUndrawnFrame() override { inner_->finishUndrawnFrame(); }
 
 private:
     eng::Scene* coverScene(const eng::View& view);

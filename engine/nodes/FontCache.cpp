@@ -1,8 +1,6 @@
 #include "engine/nodes/FontCache.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -29,19 +27,11 @@ bool looksLikeFontFile(const std::string& name) {
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
-// Through the game's files when it is there; absolute system paths directly.
+// Through the game's files, which take absolute system paths as they are.
 std::shared_ptr<FontFreeType> readFace(const std::string& name) {
     std::vector<uint8_t> bytes;
     FileUtils* files = FileUtils::getInstance();
-    if (files->isFileExist(name)) {
-        if (!files->getDataFromFile(name, &bytes)) return nullptr;
-    } else if (FileUtils::isAbsolutePath(name)) {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) return nullptr;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        return nullptr;
-    }
+    if (!files->isFileExist(name) || !files->getDataFromFile(name, &bytes)) return nullptr;
     return FontFreeType::fromData(std::move(bytes), name);
 }
 

@@ -34,13 +34,13 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& temp, const void* data, size_t size,
-                         std::string* error) {
+                         std::string* error, bool sync) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    bool ok = writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, static_cast<const char*>(data), size) && (!sync || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -55,7 +55,7 @@ bool writeFileAtomically(const std::string& path, const std::string& temp, const
         if (error) *error = std::strerror(err);
         return false;
     }
-    syncFolderOf(path);
+    if (sync) syncFolderOf(path);
     return true;
 }
 

@@ -26,4 +26,9 @@ void GLSceneRenderer::renderScene(Scene* scene, const View& view) {
     lastQuads_ = renderer.getQuadCount();
 }
 
+void GLSceneRenderer::finishUndrawnFrame() {
+    TextureCache::getInstance()->processAsyncLoads();
+    Renderer::getInstance()->render();  // only render-target passes are queued outside a visit
+}
+
 }  // namespace eng

@@ -14,6 +14,7 @@ class GLSceneRenderer : public SceneRenderer {
 public:
     explicit GLSceneRenderer(GLContext* context) : context_(context) {}
     void renderScene(Scene* scene, const View& view) override;
+    void finishUndrawnFrame() override;
     void setClearColor(Color4F color) { clearColor_ = color; }
     int getLastDrawCalls() const { return lastDrawCalls_; }
     int getLastQuadCount() const { return lastQuads_; }

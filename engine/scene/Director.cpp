@@ -167,8 +167,13 @@ void Director::step(float dt) {
     }
     drewLastFrame_ = false;
     if (!ended_ && sceneRenderer_ && runningScene_ && frameNeedsDrawing(sceneChanged)) {
-        sceneRenderer_->renderScene(runningScene_, *view_);
-        drewLastFrame_ = true;
+        if (drawInterval_ > 1 && totalFrames_ % uint64_t(drawInterval_) != 0) {
+            redrawRequested_ = true;  // drawn by the next frame the interval lets through
+            sceneRenderer_->finishUndrawnFrame();
+        } else {
+            sceneRenderer_->renderScene(runningScene_, *view_);
+            drewLastFrame_ = true;
+        }
     }
     AutoreleasePool::current().drain();
     ++totalFrames_;
@@ -190,6 +195,12 @@ bool Director::frameNeedsDrawing(bool sceneChanged) {
     if (paused_ || !redrawRequested_) return false;
     redrawRequested_ = false;
     return true;
+}
+
+void Director::drawNow() {
+    if (ended_ || !sceneRenderer_ || !runningScene_) return;
+    sceneRenderer_->renderScene(runningScene_, *view_);
+    drewLastFrame_ = true;
 }
 
 void Director::mainLoop() {
@@ -242,6 +253,7 @@ void Director::reset() {
     deltaTime_ = 0.0f;
     lastFrameUs_ = -1;
     skipsIdleFrames_ = false;
+    drawInterval_ = 1;
     redrawRequested_ = true;
     drewLastFrame_ = false;
 }

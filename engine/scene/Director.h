@@ -63,6 +63,12 @@ public:
     bool skipsIdleFrames() const { return skipsIdleFrames_; }
     void requestRedraw() { redrawRequested_ = true; }  // for what the frame cannot see (an exposed window)
     bool didDrawLastFrame() const { return drewLastFrame_; }
+    // Draws only one frame in `frames` (1, the default: every frame), for
+    // long headless runs nobody watches; the game runs the same either way.
+    void setDrawInterval(int frames) { drawInterval_ = frames < 1 ? 1 : frames; }
+    // Draws the running scene now, between frames, without advancing time
+    // (a picture wanted from a frame the interval left undrawn).
+    void drawNow();
 
     // ---- the design area ----
     Size getWinSize() const;  // the design size
@@ -98,6 +104,7 @@ private:
     bool skipsIdleFrames_ = false;
     bool redrawRequested_ = true;  // the first frame always draws
     bool drewLastFrame_ = false;
+    int drawInterval_ = 1;
     uint64_t seenDispatchCount_ = 0;
     uint64_t seenTreeGeneration_ = 0;
 };

@@ -11,6 +11,10 @@ class SceneRenderer {
 public:
     virtual ~SceneRenderer() = default;
     virtual void renderScene(Scene* scene, const View& view) = 0;
+    // A frame left undrawn still does what drawing would have done besides
+    // the picture (finishing background loads, off-screen drawing queued by
+    // touches), so leaving frames undrawn never changes the game.
+    virtual void finishUndrawnFrame() {}
 };
 
 }  // namespace eng

@@ -1,10 +1,8 @@
 // Slot pictures of YRSkeletonAnimation: whole images shown through a
 // one-region atlas written in memory, pixels written into atlas regions, and
-// the process-wide named textures those atlases may use as their page.
+// the named textures those atlases may use as their page.
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -13,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "framework/animation/SlotTextures.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 
 namespace skel = eng::skel;
@@ -22,17 +21,6 @@ namespace {
 constexpr const char* kTag = "YRUtils";
 constexpr const char* kRegionName = "yrattachment";
 constexpr const char* kTextureKey = "_slotTextureKey_";
-
-// Atlases may be read on a worker thread, so the map has its own lock.
-struct NamedTextures {
-    std::mutex mutex;
-    std::map<std::string, eng::RefPtr<eng::Texture2D>> textures;
-};
-
-NamedTextures& namedTextures() {
-    static NamedTextures* instance = new NamedTextures();  // outlives every static atlas
-    return *instance;
-}
 
 // One line of the atlas text with two numbers (`%f` keeps every digit a size may have).
 std::string pairLine(const char* key, float a, float b) {
@@ -46,43 +34,14 @@ std::string pairLine(const char* key, float a, float b) {
 // ---- named slot textures ----
 
 void YRSkeletonAnimation::_addSlotAttachmentTexture(const std::string& name, eng::Texture2D* texture) {
-    if (!texture) return;
-    NamedTextures& named = namedTextures();
-    std::lock_guard<std::mutex> lock(named.mutex);
-    named.textures.emplace(name, texture);  // an existing name keeps its texture
+    slot_textures::add(name, texture);
 }
-
 eng::Texture2D* YRSkeletonAnimation::_getSlotAttachmentTexture(const std::string& name) {
-    NamedTextures& named = namedTextures();
-    std::lock_guard<std::mutex> lock(named.mutex);
-    auto found = named.textures.find(name);
-    return found == named.textures.end() ? nullptr : found->second.get();
+    return slot_textures::find(name);
 }
-
-void YRSkeletonAnimation::_removeSlotAttachmentTexture(const std::string& name) {
-    NamedTextures& named = namedTextures();
-    std::lock_guard<std::mutex> lock(named.mutex);
-    named.textures.erase(name);
-}
-
-void YRSkeletonAnimation::_clearSlotAttachmentTexture() {
-    NamedTextures& named = namedTextures();
-    std::lock_guard<std::mutex> lock(named.mutex);
-    named.textures.clear();
-}
-
-skel::AtlasTextureHook YRSkeletonAnimation::atlasTextureHook() {
-    skel::AtlasTextureHook hook;
-    hook.create = [](skel::AtlasPage* page) {
-        if (eng::Texture2D* texture = _getSlotAttachmentTexture(page->path)) {
-            eng::SkeletonNode::attachPageTexture(page, texture);
-            return true;
-        }
-        return eng::SkeletonNode::textureCacheHook().create(page);
-    };
-    hook.release = &eng::SkeletonNode::releasePageTexture;
-    return hook;
-}
+void YRSkeletonAnimation::_removeSlotAttachmentTexture(const std::string& name) { slot_textures::remove(name); }
+void YRSkeletonAnimation::_clearSlotAttachmentTexture() { slot_textures::clear(); }
+skel::AtlasTextureHook YRSkeletonAnimation::atlasTextureHook() { return slot_textures::atlasTextureHook(); }
 
 // ---- whole images in a slot ----
 

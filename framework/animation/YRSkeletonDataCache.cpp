@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/skeleton/RigReader.h"
-#include "framework/animation/YRSkeletonAnimation.h"
+#include "framework/animation/SlotTextures.h"
 #include "framework/layout/YRLayerJsonPreload.h"
 
 namespace {
@@ -22,7 +22,7 @@ std::string folderOf(const std::string& path) {
 YRSkeletonDataCache* YRSkeletonDataCache::getInstance() {
     static YRSkeletonDataCache* instance = [] {
         // Atlases read anywhere else (the layout reader, tools) see named slot textures too.
-        eng::skel::ImageAtlas::setDefaultTextureHook(YRSkeletonAnimation::atlasTextureHook());
+        eng::skel::ImageAtlas::setDefaultTextureHook(slot_textures::atlasTextureHook());
         return new YRSkeletonDataCache();
     }();
     return instance;
@@ -30,7 +30,7 @@ YRSkeletonDataCache* YRSkeletonDataCache::getInstance() {
 
 eng::skel::RigAsset* YRSkeletonDataCache::loadAsset(const std::string& json, const std::string& atlas) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    const eng::skel::AtlasTextureHook hook = YRSkeletonAnimation::atlasTextureHook();
+    const eng::skel::AtlasTextureHook hook = slot_textures::atlasTextureHook();
     std::string text;
     std::string error;
     std::unique_ptr<eng::skel::ImageAtlas> pages;

@@ -38,8 +38,6 @@ void visitInto(eng::Node* node) {
 }
 }  // namespace
 
-bool YRCanvas::s_useRenderQueueMode = false;
-
 YRCanvas::YRCanvas() = default;
 YRCanvas::~YRCanvas() = default;
 
@@ -68,16 +66,6 @@ bool YRCanvas::init(int width, int height) {
 
 // ---- targets ----
 
-void YRCanvas::beginTarget(eng::RenderTarget* target) {
-    if (!s_useRenderQueueMode) target->setImmediate(true);
-    target->begin();
-}
-
-void YRCanvas::endTarget(eng::RenderTarget* target) {
-    target->end();
-    if (!s_useRenderQueueMode) target->setImmediate(false);
-}
-
 eng::RenderTarget* YRCanvas::newRender(int z) {
     eng::RenderTarget* target = eng::RenderTarget::create(width_, height_);
     if (!target) {
@@ -85,9 +73,9 @@ eng::RenderTarget* YRCanvas::newRender(int z) {
         return nullptr;
     }
     target->getTexture()->setAntiAliasTexParameters();
-    if (!s_useRenderQueueMode) target->setImmediate(true);
+    if (!draw_targets::isQueued()) target->setImmediate(true);
     target->clear(0, 0, 0, 0);
-    if (!s_useRenderQueueMode) target->setImmediate(false);
+    if (!draw_targets::isQueued()) target->setImmediate(false);
     target->setIgnoreAnchorPointForPosition(false);
     target->setAnchorPoint(Vec2(0.5f, 0.5f));
     target->setPosition(Vec2(float(width_ / 2), float(height_ / 2)));
@@ -209,7 +197,7 @@ void YRCanvas::endDraw() {
     } else {
         endTarget(currentTarget());
     }
-    if (s_useRenderQueueMode) {
+    if (draw_targets::isQueued()) {
         flushRenderer();
         pen_->resetBatchIndex();
     }
@@ -255,12 +243,12 @@ void YRCanvas::endRenderVisit() {
 
 void YRCanvas::clear(float r, float g, float b, float a) {
     if (!mainRender_) return;
-    if (!s_useRenderQueueMode) {
+    if (!draw_targets::isQueued()) {
         flushRenderer();
         mainRender_->setImmediate(true);
     }
     mainRender_->clear(r, g, b, a);
-    if (!s_useRenderQueueMode) mainRender_->setImmediate(false);
+    if (!draw_targets::isQueued()) mainRender_->setImmediate(false);
 }
 
 void YRCanvas::clearWithRandomColor() {

@@ -9,6 +9,7 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
+#include "framework/drawing/DrawTargets.h"
 #include "framework/nodes/YRLayer.h"
 
 namespace eng {
@@ -35,11 +36,11 @@ public:
     static YRCanvas* create(int width, int height);
 
     // Queued (true) or immediate (false, the default) drawing into targets.
-    static void setUseRenderQueueMode(bool queued) { s_useRenderQueueMode = queued; }
-    static bool isUseRenderQueueMode() { return s_useRenderQueueMode; }
-    // Begin and end a target in the current queue mode (pens use these too).
-    static void beginTarget(eng::RenderTarget* target);
-    static void endTarget(eng::RenderTarget* target);
+    static void setUseRenderQueueMode(bool queued) { draw_targets::setQueued(queued); }
+    static bool isUseRenderQueueMode() { return draw_targets::isQueued(); }
+    // Begin and end a target in the current queue mode.
+    static void beginTarget(eng::RenderTarget* target) { draw_targets::begin(target); }
+    static void endTarget(eng::RenderTarget* target) { draw_targets::end(target); }
 
     void setCanvasSize(int width, int height);
     eng::Size getCanvasSize() const { return eng::Size(float(width_), float(height_)); }
@@ -151,8 +152,6 @@ protected:
     void notifyUndo(CanvasUndoType type) {
         if (onUndoChanged_) onUndoChanged_(this, type);
     }
-
-    static bool s_useRenderQueueMode;
 
     eng::Vec2 lastPoint_;
     int width_ = 0;

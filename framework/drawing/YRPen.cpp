@@ -8,7 +8,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "framework/drawing/YRCanvas.h"
+#include "framework/drawing/DrawTargets.h"
 #include "framework/platform/YRUtils.h"
 
 using eng::Vec2;
@@ -71,12 +71,12 @@ void YRPen::leaveStep() {
 }
 
 void YRPen::beginDraw() {
-    if (lineRender_ && drawingContinuousLine_) YRCanvas::beginTarget(lineRender_.get());
+    if (lineRender_ && drawingContinuousLine_) draw_targets::begin(lineRender_.get());
     enterStep();
 }
 
 void YRPen::endDraw() {
-    if (lineRender_ && drawingContinuousLine_) YRCanvas::endTarget(lineRender_.get());
+    if (lineRender_ && drawingContinuousLine_) draw_targets::end(lineRender_.get());
     leaveStep();
 }
 
@@ -232,7 +232,7 @@ void YRPen::drawSmoothLine(const std::vector<Vec2>& input, float tension) {
 
 void YRPen::visitSprite(const Vec2& position, const Vec2& from, const Vec2& to) {
     YRPenSprite* sprite = brush_.get();
-    if (YRCanvas::isUseRenderQueueMode()) {
+    if (draw_targets::isQueued()) {
         // Queued stamps stay alive until the flush, so each needs its own sprite.
         ++batchIndex_;
         if (size_t(batchIndex_) >= brushPool_.size()) {

@@ -263,6 +263,7 @@ YRTouchEvent YRBase::makeEvent(eng::Touch* touch) {
     event.elapsedMs = YRUtils::millisecond() - touchBeganTime_;
     event.touch = touch;
     event.target = this;
+    event.clickFlag = &isClick_;
     return event;
 }
 

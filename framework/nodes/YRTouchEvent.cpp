@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "framework/nodes/YRBase.h"
-
 namespace {
 // |num| / |den| > a / b, where a zero denominator counts as infinitely steep.
 bool steeper(float num, float den, float a, float b) {
@@ -12,12 +10,6 @@ bool steeper(float num, float den, float a, float b) {
     return ratio > limit;
 }
 }  // namespace
-
-bool YRTouchEvent::isClick() const { return target && target->isClick(); }
-
-void YRTouchEvent::setIsClick(bool click) {
-    if (target) target->setIsClick(click);
-}
 
 bool YRTouchEvent::isDragOutLeft(float a, float b, float c) const {
     return dragDistance.x < -c && maxDragDistance.y < b && steeper(dragDistance.x, dragDistance.y, a, b);

@@ -22,9 +22,14 @@ struct YRTouchEvent {
     int64_t elapsedMs = 0;      // since the touch began
     eng::Touch* touch = nullptr;
     YRBase* target = nullptr;
+    // The target's own "still a click" flag, which a callback may read or
+    // clear; the event knows the flag, not the node behind it.
+    bool* clickFlag = nullptr;
 
-    bool isClick() const;
-    void setIsClick(bool click);
+    bool isClick() const { return clickFlag && *clickFlag; }
+    void setIsClick(bool click) {
+        if (clickFlag) *clickFlag = click;
+    }
 
     // Drag-direction tests: beyond c points one way, off-axis drift below b,
     // and a steep enough ratio a/b. A zero denominator passes the ratio test.

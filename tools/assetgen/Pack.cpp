@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "SourceText.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace assetgen {
 
@@ -25,27 +26,11 @@ bool makeParentFolders(const std::string& path) {
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     if (!makeParentFolders(path)) return false;
-    std::string temp = path + ".part" + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "assetgen: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::fprintf(stderr, "assetgen: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "assetgen: cannot put %s in place: %s\n", path.c_str(), std::strerror(errno));
-        unlink(temp.c_str());
+    const std::string temp = path + ".part" + std::to_string(getpid());
+    std::string error;
+    // The pack can always be made again: no syncing, which would slow a build.
+    if (!eng::writeFileAtomically(path, temp, bytes.data(), bytes.size(), &error, /*sync=*/false)) {
+        std::fprintf(stderr, "assetgen: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -65,6 +65,7 @@ void StandInScene::onMangaIntroFinish() {
     if (finish_ || number_ == GameNumber::Jigsaw) return;
     finish_ = YRButton::create("game/mainscene/finish.png");
     if (!finish_) return;
+    finish_->setName("standInFinish");
     finish_->setPosition(winSize.width / 2, winSize.height * 0.4f);
     finish_->setOnClick([this](eng::Node*, YRTouchEvent*) {
         if (finish_) finish_->setEnabled(false, true);

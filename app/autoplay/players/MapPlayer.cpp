@@ -1,8 +1,12 @@
 #include "MapPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/common/Common.h"
 #include "Classes/common/GameManager.h"
 #include "app/autoplay/PlayerContext.h"
+#include "engine/scene/Node.h"
 
 namespace bot {
 namespace {
@@ -16,6 +20,32 @@ std::string numbered(const char* prefix, int n) {
     std::string digits = std::to_string(n);
     while (digits.size() < 3) digits = "0" + digits;
     return prefix + digits;
+}
+
+// The car parks past the stop it came from and can cover part of the next
+// one; a child taps the part that shows, so the bot taps the point of the
+// stop's inner ring that lies farthest from the car.
+eng::Vec2 pointAwayFromCar(PlayerContext& context, eng::Node* stop) {
+    const eng::Vec2 centre = context.worldCentre(stop);
+    eng::Node* car = context.find("car");
+    if (!car) return centre;
+    const eng::Vec2 carAt = context.worldCentre(car);
+    const eng::Size size = stop->getContentSize();
+    const eng::Vec2 low = stop->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 high = stop->convertToWorldSpace(eng::Vec2(size.width, size.height));
+    const float reach = 0.3f * std::min(std::abs(high.x - low.x), std::abs(high.y - low.y));
+    eng::Vec2 best = centre;
+    float bestDistance = -1;
+    for (eng::Vec2 offset : {eng::Vec2(0, 0), eng::Vec2(0, reach), eng::Vec2(reach, 0), eng::Vec2(0, -reach),
+                             eng::Vec2(-reach, 0)}) {
+        const eng::Vec2 at(centre.x + offset.x, centre.y + offset.y);
+        const float distance = (at.x - carAt.x) * (at.x - carAt.x) + (at.y - carAt.y) * (at.y - carAt.y);
+        if (distance > bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -59,7 +89,7 @@ ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
         waiting_ = "stop " + std::to_string(next) + " to take touches";
         return Verdict::Playing;
     }
-    context.tap(stop);
+    context.tapAt(stop, pointAwayFromCar(context, stop));
     acted_ = true;
     waiting_ = "the car to reach stop " + std::to_string(next) + " (" + game + ")";
     return Verdict::Playing;

@@ -3,12 +3,15 @@
 #include <functional>
 #include <map>
 
+#include "Classes/common/Common.h"
+
 #include "BaggagePlayer.h"
 #include "CarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
 #include "ShoppingPlayer.h"
+#include "StandInPlayer.h"
 
 namespace bot {
 
@@ -23,7 +26,12 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Shopping", [] { return std::make_unique<ShoppingPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
-    return found == kPlayers.end() ? nullptr : found->second();
+    if (found != kPlayers.end()) return found->second();
+    // A mini-game with no player of its own is played as the map's stand-in
+    // for it; if the real game is built, the bot stalls and says so.
+    const int number = static_cast<int>(Common::getGameNumber(sceneName));
+    if (number >= 1 && number <= 11) return std::make_unique<StandInPlayer>();
+    return nullptr;
 }
 
 }  // namespace bot

@@ -12,6 +12,7 @@
 
 #include "engine/audio/MixerAudioEngine.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ class MixerAudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char pattern[] = "/tmp/pelmora-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = scratch_.folder();
+        ASSERT_FALSE(folder_.empty());
         shortWav_ = folder_ + "/blip.wav";
         longWav_ = folder_ + "/hum.wav";
         otherWav_ = folder_ + "/tune.wav";
@@ -75,8 +75,6 @@ protected:
 
     void TearDown() override {
         engine_.reset();
-        std::string command = "rm -rf '" + folder_ + "'";
-        (void)std::system(command.c_str());
     }
 
     // Steps update() until `done` holds or a few real seconds passed. The
@@ -92,6 +90,7 @@ protected:
         return true;
     }
 
+    ScratchFolder scratch_;
     std::string folder_, shortWav_, longWav_, otherWav_, brokenWav_;
     std::unique_ptr<MixerAudioEngine> engine_;
 };

@@ -7,7 +7,7 @@
 #include "engine/data/JsonDocument.h"
 #include "engine/data/JsonRead.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/LogCapture.h"
 
 using eng::JsonDocument;

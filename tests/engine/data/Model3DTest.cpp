@@ -8,6 +8,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/Model3D.h"
 #include "engine/platform/FileUtils.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ TEST(Model3D, BrokenFacesAreLeftOutAndNoFacesMeansNoModel) {
 }
 
 TEST(Model3D, ThePictureIsTheFirstUsedMaterialsNextToTheModel) {
-    char folder[] = "/tmp/pelmora-model-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    ScratchFolder scratch;
+    const std::string folder = scratch.folder();
+    ASSERT_FALSE(folder.empty());
     eng::FileUtils::getInstance()->setResourceRoot(folder);
     eng::FileUtils::getInstance()->createDirectory(std::string(folder) + "/models");
     std::ofstream(std::string(folder) + "/models/toy.mtl")
@@ -94,7 +96,6 @@ TEST(Model3D, ThePictureIsTheFirstUsedMaterialsNextToTheModel) {
         EXPECT_EQ(model->getTextureFile(), "models/painted.png");
     }
     eng::FileUtils::getInstance()->resetToDefaults();
-    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace

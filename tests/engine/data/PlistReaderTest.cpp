@@ -5,7 +5,7 @@
 
 #include "engine/data/PlistReader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/LogCapture.h"
 
 using eng::PlistReader;

@@ -16,7 +16,7 @@
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteBatchNode.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "engine/render/GLTestContext.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Texture2D.h"

@@ -10,7 +10,7 @@
 #include "engine/nodes/ParticleConfigLoader.h"
 #include "engine/nodes/ParticleEmitter.h"
 #include "engine/nodes/ParticleSystem.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "engine/render/GLTestContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"

@@ -11,6 +11,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "engine/platform/FileUtils.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
     void SetUp() override {
         render_test::GLTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         eng::FileUtils::getInstance()->setResourceRoot(folder_);
         eng::AutoreleasePool::Scope pool;
         eng::Image* tiles = eng::Image::create(8, 4);
@@ -62,7 +63,6 @@ protected:
     void TearDown() override {
         render_test::GLTest::TearDown();
         eng::FileUtils::getInstance()->resetToDefaults();
-        std::system((std::string("rm -rf ") + folder_).c_str());
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(std::string(folder_) + "/" + name) << text;
@@ -70,7 +70,8 @@ protected:
     }
 
 private:
-    char folder_[64] = "/tmp/pelmora-map-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 TEST_F(TiledMap, EveryEncodingGivesTheSameCellsInPlace) {

@@ -11,7 +11,7 @@
 
 #include "support/LogCapture.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 using eng::FileUtils;
 

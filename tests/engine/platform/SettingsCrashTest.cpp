@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "engine/platform/SettingsStore.h"
 
 using eng::SettingsStore;

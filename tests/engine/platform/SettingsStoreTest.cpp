@@ -7,7 +7,7 @@
 
 #include "support/LogCapture.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "engine/platform/SettingsStore.h"
 
 using eng::SettingsStore;

@@ -14,24 +14,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "support/ScratchFolder.h"
 
 using namespace eng;
 using render_test::colorNear;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/pelmora-image-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -56,7 +44,7 @@ Image* blocks() {
 
 TEST(ImageFiles, RoundTripThroughPngAndJpeg) {
     AutoreleasePool::Scope pool;
-    TempDir dir;
+    ScratchFolder dir;
     struct Case {
         const char* name;
         const char* file;
@@ -72,7 +60,7 @@ TEST(ImageFiles, RoundTripThroughPngAndJpeg) {
     Image* source = blocks();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.file(c.file);
+        const std::string path = dir / c.file;
         ASSERT_TRUE(source->saveToFile(path));
         Image* loaded = Image::create();
         ASSERT_TRUE(loaded->initWithFile(path, /*premultiply=*/false));
@@ -92,10 +80,10 @@ TEST(ImageFiles, RoundTripThroughPngAndJpeg) {
 
 TEST(ImageFiles, PremultipliesOnLoadUnlessAskedNot) {
     AutoreleasePool::Scope pool;
-    TempDir dir;
+    ScratchFolder dir;
     Image* source = Image::create(1, 1);
     source->setPixel(0, 0, Color4B(200, 100, 50, 128));
-    ASSERT_TRUE(source->saveToFile(dir.file("p.png")));
+    ASSERT_TRUE(source->saveToFile(dir / "p.png"));
     struct Case {
         const char* name;
         bool premultiply;
@@ -106,14 +94,14 @@ TEST(ImageFiles, PremultipliesOnLoadUnlessAskedNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Image* image = Image::create();
-        ASSERT_TRUE(image->initWithFile(dir.file("p.png"), c.premultiply));
+        ASSERT_TRUE(image->initWithFile(dir / "p.png", c.premultiply));
         EXPECT_EQ(image->isPremultipliedAlpha(), c.premultiply);
         EXPECT_TRUE(colorNear(image->getPixel(0, 0), c.pixel, 1));
     }
     // The global switch is what a load without a choice follows.
     Image::setPremultiplyOnLoad(false);
     Image* image = Image::create();
-    EXPECT_TRUE(image->initWithFile(dir.file("p.png")));
+    EXPECT_TRUE(image->initWithFile(dir / "p.png"));
     Image::setPremultiplyOnLoad(true);
     EXPECT_FALSE(image->isPremultipliedAlpha());
 }
@@ -139,26 +127,26 @@ TEST(ImageFiles, FlipAndUnpremultiply) {
 class ImageLoadErrors : public render_test::GLTest {};
 
 TEST_F(ImageLoadErrors, BrokenFilesFailWithOneLineAndNoCrash) {
-    TempDir dir;
+    ScratchFolder dir;
     Image* good = blocks();
-    ASSERT_TRUE(good->saveToFile(dir.file("good.png")));
-    ASSERT_TRUE(good->saveToFile(dir.file("good.jpg")));
-    std::vector<uint8_t> png = readBytes(dir.file("good.png"));
-    std::vector<uint8_t> jpg = readBytes(dir.file("good.jpg"));
-    writeBytes(dir.file("truncated.png"), std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)));
-    writeBytes(dir.file("header-only.png"), std::vector<uint8_t>(png.begin(), png.begin() + 8));
-    writeBytes(dir.file("truncated.jpg"), std::vector<uint8_t>(jpg.begin(), jpg.begin() + long(jpg.size() / 2)));
+    ASSERT_TRUE(good->saveToFile(dir / "good.png"));
+    ASSERT_TRUE(good->saveToFile(dir / "good.jpg"));
+    std::vector<uint8_t> png = readBytes(dir / "good.png");
+    std::vector<uint8_t> jpg = readBytes(dir / "good.jpg");
+    writeBytes(dir / "truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)));
+    writeBytes(dir / "header-only.png", std::vector<uint8_t>(png.begin(), png.begin() + 8));
+    writeBytes(dir / "truncated.jpg", std::vector<uint8_t>(jpg.begin(), jpg.begin() + long(jpg.size() / 2)));
     std::vector<uint8_t> wrongMagic = png;
     wrongMagic[1] = 'X';
-    writeBytes(dir.file("wrong-magic.png"), wrongMagic);
-    writeBytes(dir.file("empty.png"), {});
-    writeBytes(dir.file("text.png"), {'h', 'e', 'l', 'l', 'o'});
+    writeBytes(dir / "wrong-magic.png", wrongMagic);
+    writeBytes(dir / "empty.png", {});
+    writeBytes(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
 
     const char* cases[] = {"missing.png", "truncated.png", "header-only.png", "truncated.jpg",
                            "wrong-magic.png", "empty.png", "text.png"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
-        const std::string path = dir.file(name);
+        const std::string path = dir / name;
         {
             testing_support::LogCapture log;
             Image* image = Image::create();
@@ -182,9 +170,9 @@ TEST_F(ImageLoadErrors, BrokenFilesFailWithOneLineAndNoCrash) {
 class TextureCacheTest : public render_test::GLTest {};
 
 TEST_F(TextureCacheTest, BackgroundLoadsCallBackExactlyOnceOnTheMainThread) {
-    TempDir dir;
-    ASSERT_TRUE(blocks()->saveToFile(dir.file("ok.png")));
-    writeBytes(dir.file("bad.png"), {1, 2, 3});
+    ScratchFolder dir;
+    ASSERT_TRUE(blocks()->saveToFile(dir / "ok.png"));
+    writeBytes(dir / "bad.png", {1, 2, 3});
     struct Case {
         const char* name;
         const char* file;
@@ -202,7 +190,7 @@ TEST_F(TextureCacheTest, BackgroundLoadsCallBackExactlyOnceOnTheMainThread) {
         bool onMain = true;
         Texture2D* texture = nullptr;
         cache->addImageAsync(
-            dir.file(c.file),
+            dir / c.file,
             [&](Texture2D* t) {
                 ++loaded;
                 texture = t;
@@ -221,7 +209,7 @@ TEST_F(TextureCacheTest, BackgroundLoadsCallBackExactlyOnceOnTheMainThread) {
         if (c.loads) {
             ASSERT_NE(texture, nullptr);
             EXPECT_EQ(texture->getPixelsWide(), 32);
-            EXPECT_EQ(cache->getTextureForKey(dir.file(c.file)), texture);
+            EXPECT_EQ(cache->getTextureForKey(dir / c.file), texture);
         }
     }
     EXPECT_FALSE(cache->hasPendingAsyncLoads());
@@ -245,15 +233,15 @@ namespace {
 
 // No scene renderer: the director's scheduler alone must deliver, also after a reset.
 TEST_F(TextureCacheTest, TheSchedulerDeliversWithoutASceneRenderer) {
-    TempDir dir;
-    ASSERT_TRUE(blocks()->saveToFile(dir.file("s.png")));
+    ScratchFolder dir;
+    ASSERT_TRUE(blocks()->saveToFile(dir / "s.png"));
     Director* director = Director::getInstance();
     director->setSceneRenderer(nullptr);
     for (const char* round : {"first request", "after a director reset"}) {
         SCOPED_TRACE(round);
         TextureCache::getInstance()->removeAllTextures();
         int loaded = 0;
-        TextureCache::getInstance()->addImageAsync(dir.file("s.png"), [&](Texture2D*) { ++loaded; });
+        TextureCache::getInstance()->addImageAsync(dir / "s.png", [&](Texture2D*) { ++loaded; });
         // Bounded in frames, not time: the worker may be slow, a lost delivery must not hang.
         for (int frame = 0; frame < 100000 && loaded == 0 && TextureCache::getInstance()->hasPendingAsyncLoads(); ++frame)
             director->step(1.0f / 60.0f);

@@ -11,27 +11,11 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 using namespace eng;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/pelmora-sheet-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ + "/" + name) << text;
-        return path_ + "/" + name;
-    }
-    std::string path(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 std::string sheetText(const std::string& frames, const std::string& metadata) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
@@ -47,8 +31,8 @@ protected:
 };
 
 TEST_F(SpriteSheetTest, ReadsBothKeySpellingsAndFindsTheTextureBesideTheSheet) {
-    TempFolder folder;
-    ASSERT_TRUE(render_test::solidImage(64, 64, Color4B::White)->saveToFile(folder.path("page.png")));
+    ScratchFolder folder;
+    ASSERT_TRUE(render_test::solidImage(64, 64, Color4B::White)->saveToFile(folder / "page.png"));
     const std::string frames =
         // format 2 spelling, trimmed: 10x12 shown inside a 16x16 original, moved right/up by (1, 2)
         "<key>a.png</key><dict><key>frame</key><string>{{2,3},{10,12}}</string>"
@@ -91,8 +75,8 @@ TEST_F(SpriteSheetTest, ReadsBothKeySpellingsAndFindsTheTextureBesideTheSheet) {
 }
 
 TEST_F(SpriteSheetTest, BrokenSheetsFailWithALineAndAddNothing) {
-    TempFolder folder;
-    ASSERT_TRUE(render_test::solidImage(8, 8, Color4B::White)->saveToFile(folder.path("page.png")));
+    ScratchFolder folder;
+    ASSERT_TRUE(render_test::solidImage(8, 8, Color4B::White)->saveToFile(folder / "page.png"));
     const std::string meta = "<key>textureFileName</key><string>page.png</string>";
     struct Case {
         const char* name;
@@ -108,7 +92,7 @@ TEST_F(SpriteSheetTest, BrokenSheetsFailWithALineAndAddNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.text.empty() ? folder.path("none.plist") : folder.write("s.plist", c.text);
+        const std::string path = c.text.empty() ? folder / "none.plist" : folder.write("s.plist", c.text);
         testing_support::LogCapture log;
         EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path));
         EXPECT_GE(log.lines().size(), 1u);

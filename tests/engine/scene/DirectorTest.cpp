@@ -33,7 +33,9 @@ public:
         last = scene;
         if (log_) log_->push_back("render");
     }
+    void finishUndrawnFrame() override { ++undrawn; }
     int frames = 0;
+    int undrawn = 0;
     eng::Scene* last = nullptr;
 
 private:
@@ -389,6 +391,34 @@ TEST_F(DirectorTest, RestingDirectorDrawsOnlyFramesThatMayHaveChanged) {
         EXPECT_EQ(director()->didDrawLastFrame(), f.draws) << f.what;
     }
     EXPECT_GT(updates, 0);
+}
+
+// A draw interval leaves frames undrawn, but each of them still finishes what
+// drawing would have (background loads, queued off-screen drawing), and a
+// picture can be drawn between frames.
+TEST_F(DirectorTest, DrawIntervalLeavesFramesUndrawnButFinished) {
+    CountingRenderer renderer;
+    director()->setSceneRenderer(&renderer);
+    director()->runWithScene(eng::Scene::create());
+    struct Case {
+        int interval;
+        int frames, drawn;
+    };
+    for (const Case& c : std::vector<Case>{{1, 12, 12}, {4, 12, 3}, {5, 12, 3}, {0, 6, 6}}) {
+        director()->setDrawInterval(c.interval);
+        const int drawnBefore = renderer.frames, undrawnBefore = renderer.undrawn;
+        for (int i = 0; i < c.frames; ++i) director()->step(1.0f / 60.0f);
+        EXPECT_EQ(renderer.frames - drawnBefore, c.drawn) << "interval " << c.interval;
+        EXPECT_EQ(renderer.undrawn - undrawnBefore, c.frames - c.drawn) << "interval " << c.interval;
+    }
+    director()->setDrawInterval(1000);
+    director()->step(1.0f / 60.0f);
+    director()->step(1.0f / 60.0f);
+    ASSERT_FALSE(director()->didDrawLastFrame());
+    const int before = renderer.frames;
+    director()->drawNow();
+    EXPECT_EQ(renderer.frames, before + 1);
+    EXPECT_TRUE(director()->didDrawLastFrame());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "AppFolders.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Pack.h"
 #include "Palette.h"
 #include "SourceText.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,14 +23,10 @@ using namespace assetgen;
 
 class JigsawCut : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/pelmora-jigsaw-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root = folder;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
 
-    std::string root;
+    ScratchFolder scratch;
+    const std::string root = scratch.folder();
 };
 
 TEST_F(JigsawCut, LaidPiecesCoverTheBoardWithoutAGapAndKeepTheirTabsInside) {

@@ -15,6 +15,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/skeleton/RigReader.h"
+#include "support/ScratchFolder.h"
 
 using namespace eng;
 
@@ -248,9 +249,9 @@ TEST_F(SkeletonDrawTest, NodesShareTheAssetWhileAnyLives) {
 // The layout preloader reads skeletons on a worker thread, where no GL call
 // may run: the page texture is made by the first draw instead.
 TEST_F(SkeletonDrawTest, AtlasReadOnAWorkerThreadGetsItsTextureAtFirstDraw) {
-    char folder[] = "/tmp/skeleton_draw_XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string dir = folder;
+    ScratchFolder scratch;
+    const std::string dir = scratch.folder();
+    ASSERT_FALSE(dir.empty());
     {
         RefPtr<Image> png = Image::create(2, 2);
         for (int y = 0; y < 2; ++y) {
@@ -285,8 +286,6 @@ TEST_F(SkeletonDrawTest, AtlasReadOnAWorkerThreadGetsItsTextureAtFirstDraw) {
     expectNear(frame->getPixel(kSize / 2, kSize / 2), 0, 255, 0);
     node = nullptr;
     asset = nullptr;
-    for (const char* name : {"/page.png", "/rig.atlas", "/rig.json"}) std::remove((dir + name).c_str());
-    rmdir(folder);
 }
 
 TEST_F(SkeletonDrawTest, BoundsInTheParentFollowPositionAndScale) {

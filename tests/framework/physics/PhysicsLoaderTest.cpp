@@ -10,6 +10,7 @@
 #include "framework/physics/GLESDebugDraw.h"
 #include "framework/physics/PhysicsLoader.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -58,21 +59,19 @@ const char* const kShapes = R"(<?xml version="1.0" encoding="UTF-8"?>
 class PhysicsLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/pelmora-physics-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        ASSERT_FALSE(folder.empty());
         eng::FileUtils::getInstance()->setResourceRoot(folder);
         loader()->reset();
     }
     void TearDown() override {
         loader()->reset();
         eng::FileUtils::getInstance()->resetToDefaults();
-        std::filesystem::remove_all(folder);
     }
     void writeFile(const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; }
     PhysicsLoader* loader() { return PhysicsLoader::getInstance(); }
 
-    std::string folder;
+    ScratchFolder scratch;
+    const std::string folder = scratch.folder();
 };
 
 TEST_F(PhysicsLoaderTest, EachPolygonIsAFixtureAndEveryValueIsInMetres) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "framework/platform/DesktopDeviceBridge.h"
 #include "framework/platform/ParentsCheck.h"
 #include "support/LogCapture.h"

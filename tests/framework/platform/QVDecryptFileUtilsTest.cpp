@@ -9,6 +9,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "framework/platform/QVDecryptFileUtils.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -19,15 +20,12 @@ using Bytes = std::vector<uint8_t>;
 class DecryptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/pelmora-scramble-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        ASSERT_FALSE(folder.empty());
         eng::FileUtils::getInstance()->setResourceRoot(folder);
     }
     void TearDown() override {
         QVDecryptFileUtils::getInstance()->setDecryptEnabled(false, "");
         eng::FileUtils::getInstance()->resetToDefaults();
-        std::filesystem::remove_all(folder);
     }
     void writeFile(const std::string& name, const Bytes& bytes) {
         std::ofstream out(folder + "/" + name, std::ios::binary);
@@ -40,7 +38,8 @@ protected:
         return bytes;
     }
 
-    std::string folder;
+    ScratchFolder scratch;
+    const std::string folder = scratch.folder();
 };
 
 Bytes randomBytes(size_t size, unsigned seed) {

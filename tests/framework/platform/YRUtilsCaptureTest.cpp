@@ -22,6 +22,7 @@
 #include "engine/scene/View.h"
 #include "framework/nodes/YRLayer.h"
 #include "framework/platform/YRUtils.h"
+#include "support/ScratchFolder.h"
 
 using render_test::colorNear;
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         GLPackTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         YRUtils::resetBridgeState();
         auto owned = std::make_unique<RecordingDeviceBridge>();
         bridge = owned.get();
@@ -82,7 +83,6 @@ protected:
             director_->setSceneRenderer(nullptr);
             YRUtils::resetBridgeState();
             YRUtils::setDeviceBridge(nullptr);
-            std::system((std::string("rm -rf ") + folder_).c_str());
         }
         GLPackTest::TearDown();
     }
@@ -95,7 +95,8 @@ protected:
 
 private:
     std::unique_ptr<eng::GLSceneRenderer> renderer_;
-    char folder_[64] = "/tmp/pelmora-capture-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 TEST_F(YRUtilsCapture, FrameSizeCaptureOfTheSceneMatchesTheScreen) {

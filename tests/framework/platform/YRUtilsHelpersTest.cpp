@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
 #include "framework/platform/YRUtils.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -154,16 +155,15 @@ TEST(YRUtilsClicks, ThrottleFromTheLastAcceptedClick) {
 }
 
 TEST(YRUtilsFiles, CopyFileWithAMissingSourceLeavesTheTargetAlone) {
-    char folder[] = "/tmp/pelmora-copy-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    ScratchFolder scratch;
+    const std::string folder = scratch.folder();
+    ASSERT_FALSE(folder.empty());
     const std::string target = std::string(folder) + "/target.txt";
     std::ofstream(target) << "keep me";
     EXPECT_FALSE(YRUtils::copyFile(std::string(folder) + "/missing.txt", target));
     std::ifstream in(target);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "keep me");
-    std::remove(target.c_str());
-    rmdir(folder);
 }
 
 TEST(YRUtilsFiles, PackagedFolderListingComesFromTheDeviceAndSorts) {

@@ -9,6 +9,7 @@
 #include "framework/platform/YRUtils.h"
 #include "support/LogCapture.h"
 #include "support/Robot.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 class YRUtilsSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         const std::string root = folder_;
         mkdir((root + "/sound").c_str(), 0755);
         std::ofstream(root + "/sound/click.mp3") << "x";
@@ -35,14 +36,14 @@ protected:
         YRUtils::resetSoundState();
         eng::AudioEngine::setInstance(nullptr);
         eng::FileUtils::getInstance()->resetToDefaults();
-        std::system((std::string("rm -rf ") + folder_).c_str());
     }
 
     testing_support::Robot robot;
     eng::RecordingAudioEngine* audio = nullptr;
 
 private:
-    char folder_[64] = "/tmp/pelmora-sound-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 TEST_F(YRUtilsSound, EffectsPlayByTheirKey) {

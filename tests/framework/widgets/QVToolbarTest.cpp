@@ -15,6 +15,7 @@
 #include "framework/nodes/YRButton.h"
 #include "framework/platform/YRUtils.h"
 #include "framework/widgets/QVToolbar.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
                                  "button/music_on.png", "button/music_off.png", "button/music_def_on.png",
                                  "button/music_def_off.png", "button/camera.png", "button/rate.png"})
             writePicture(name, 60, 60, eng::Color4B(200, 100, 50, 255));
-        ASSERT_NE(mkdtemp(settings_), nullptr);
+        ASSERT_FALSE(settings_.empty());
         eng::SettingsStore::getInstance()->openAt(settings_);
         YRUtils::resetSoundState();
         YRUtils::resetBridgeState();
@@ -46,7 +47,6 @@ protected:
         YRUtils::resetSoundState();
         QVToolbar::setBackKeyEnabled(true);
         GLPackTest::TearDown();
-        std::system((std::string("rm -rf ") + settings_).c_str());
     }
 
     static void key(eng::KeyCode code) {
@@ -72,7 +72,8 @@ protected:
     std::vector<int> clicked;
 
 private:
-    char settings_[64] = "/tmp/pelmora-toolbar-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string settings_ = scratch_.folder();
 };
 
 TEST_F(ToolbarTest, TapsReachTheCallbackWithTheButtonTag) {

@@ -13,6 +13,7 @@
 #include "framework/widgets/YRHScrollLayer.h"
 #include "framework/widgets/YRTrackBar.h"
 #include "support/Robot.h"
+#include "support/ScratchFolder.h"
 
 using testing_support::Robot;
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         render_test::GLTest::SetUp();
         if (IsSkipped()) return;
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         root_ = folder_;
         ::mkdir((root_ + "/img").c_str(), 0755);
         ::mkdir((root_ + "/base").c_str(), 0755);
@@ -40,7 +41,6 @@ protected:
     void TearDown() override {
         render_test::GLTest::TearDown();
         eng::FileUtils::getInstance()->resetToDefaults();
-        if (!root_.empty()) std::system(("rm -rf " + root_).c_str());
     }
 
     void writePicture(const std::string& name, int w, int h, eng::Color4B color) {
@@ -76,7 +76,8 @@ protected:
     Robot robot;
 
 private:
-    char folder_[64] = "/tmp/pelmora-widgets-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
     std::string root_;
 };
 

@@ -19,6 +19,7 @@
 #include "framework/platform/YRUtils.h"
 #include "support/LogCapture.h"
 #include "support/Robot.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using Controller = QVAudioControllerT<SoundTemplate>;
 class AudioController : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         const std::string root = folder_;
         mkdir((root + "/sound").c_str(), 0755);
         SoundCatalogue::size();  // builds the catalogue
@@ -51,7 +52,6 @@ protected:
         YRUtils::resetSoundState();
         eng::AudioEngine::setInstance(nullptr);
         eng::FileUtils::getInstance()->resetToDefaults();
-        std::system((std::string("rm -rf ") + folder_).c_str());
     }
 
     // The files the engine was asked to play, in order, since the last clear.
@@ -84,7 +84,8 @@ protected:
     Controller sound;
 
 private:
-    char folder_[64] = "/tmp/pelmora-catalogue-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 constexpr int64_t kTickMs = 100;

@@ -8,6 +8,7 @@
 #include "Classes/common/GameManager.h"
 #include "engine/platform/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 class SavedProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         store()->openAt(folder_);
         GameManager::destoryInstance();
         ConfigLanguageSetting::release();
@@ -24,7 +25,6 @@ protected:
     void TearDown() override {
         GameManager::destoryInstance();
         ConfigLanguageSetting::release();
-        std::system((std::string("rm -rf ") + folder_).c_str());
     }
 
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
@@ -41,7 +41,8 @@ protected:
     }
 
 private:
-    char folder_[64] = "/tmp/pelmora-progress-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 std::vector<int> allPiecesExcept(const std::vector<int>& left) {

@@ -18,6 +18,7 @@
 #include "framework/nodes/YRSprite.h"
 #include "framework/platform/YRUtils.h"
 #include "framework/widgets/QVPopupMenu.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -245,9 +246,9 @@ TEST_F(SceneBase, ThePhotoCarriesTheIconInItsCornerAndTheSceneDoesNot) {
 TEST_F(SceneBase, ThePhotoGoesOutByMailShareAndAlbum) {
     writePicture("appIcon.png", 64, 64, eng::Color4B(240, 60, 60, 255));
     writePicture("snapshotBg.png", 1000, 768, eng::Color4B(255, 250, 240, 255));
-    char folder[] = "/tmp/pelmora-photo-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string temporary = folder;
+    ScratchFolder scratch;
+    const std::string temporary = scratch.folder();
+    ASSERT_FALSE(temporary.empty());
     bridge->answers[40] = temporary;
     bridge->answers[5] = temporary;
     TestScene* scene = enter(GameNumber::MainScene);
@@ -282,7 +283,6 @@ TEST_F(SceneBase, ThePhotoGoesOutByMailShareAndAlbum) {
     robot.waitMilliseconds(500);
     scene->onSnapshotClick(album.get(), nullptr);
     EXPECT_EQ(albumSaves(), 1);
-    std::system(("rm -rf " + temporary).c_str());
 }
 
 // ---- effects ----

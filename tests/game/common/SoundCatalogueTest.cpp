@@ -10,6 +10,7 @@
 #include "Classes/common/QVAudioControllerT.h"
 #include "Classes/common/SoundTemplate.h"
 #include "engine/platform/SettingsStore.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -129,17 +130,17 @@ TEST(SoundCatalogue, FirstDefinitionOfAKeyWins) {
 class SoundCatalogueLanguage : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         eng::SettingsStore::getInstance()->openAt(folder_);
         ConfigLanguageSetting::release();
     }
     void TearDown() override {
         ConfigLanguageSetting::release();
-        std::system((std::string("rm -rf ") + folder_).c_str());
     }
 
 private:
-    char folder_[64] = "/tmp/pelmora-language-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };
 
 TEST_F(SoundCatalogueLanguage, IsRebuiltWhenTheLanguageChanges) {

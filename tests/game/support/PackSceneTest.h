@@ -20,6 +20,7 @@
 #include "framework/platform/YRUtils.h"
 #include "framework/widgets/QVToolbar.h"
 #include "support/Robot.h"
+#include "support/ScratchFolder.h"
 
 // A scene test on the game's real resource pack: a headless GL context, the
 // robot finger, an empty settings store of its own, a recorded device layer
@@ -32,7 +33,7 @@ protected:
         const std::string pack = PELMORA_RESOURCES_DIR;
         if (!std::ifstream(pack + "/manifest.txt")) GTEST_SKIP() << "no resource pack at " << pack;
         eng::FileUtils::getInstance()->setResourceRoot(pack);
-        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_FALSE(folder_.empty());
         eng::SettingsStore::getInstance()->openAt(folder_);
         GameManager::destoryInstance();
         auto owned = std::make_unique<RecordingDeviceBridge>();
@@ -55,7 +56,6 @@ protected:
         GameManager::destoryInstance();
         eng::FileUtils::getInstance()->resetToDefaults();
         render_test::GLTest::TearDown();
-        if (folder_[sizeof(folder_) - 7] != 'X') std::system((std::string("rm -rf ") + folder_).c_str());
     }
 
     // Runs the scene and lets its entrance finish; returns its main layer.
@@ -77,5 +77,6 @@ protected:
     RecordingDeviceBridge* bridge = nullptr;
 
 private:
-    char folder_[64] = "/tmp/pelmora-scene-XXXXXX";
+    ScratchFolder scratch_;
+    const std::string folder_ = scratch_.folder();
 };

@@ -26,13 +26,16 @@ public:
 
     // Ends with "/".
     const std::string& path() const { return path_; }
+    // Without the closing "/"; empty when it could not be made.
+    std::string folder() const { return path_.empty() ? path_ : path_.substr(0, path_.size() - 1); }
     std::string operator/(const std::string& name) const { return path_ + name; }
 
-    // Writes `text` at `name` inside, making folders on the way.
-    void write(const std::string& name, const std::string& text) const {
+    // Writes `text` at `name` inside, making folders on the way; the file's path.
+    std::string write(const std::string& name, const std::string& text) const {
         const std::filesystem::path full = path_ + name;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full, std::ios::binary) << text;
+        return full.string();
     }
     void makeFolder(const std::string& name) const { std::filesystem::create_directories(path_ + name); }
     std::string read(const std::string& name) const {
