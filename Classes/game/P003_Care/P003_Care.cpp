@@ -403,7 +403,7 @@ bool P003_Care::onSpriteTouchWillMoveTo(eng::Node* node, YRTouchEvent* event) {
     if (!item || item == girlButton || !item->isVisible() || !event) return false;
     item->setPosition(event->position);  // judged where the finger puts it
     const bool isFood = item->getUserRef() == picnicLayer;
-    if (isFood && !foodInMouth && !bitingEnabled && boy && worldRect(item).containsPoint(boy->getBoneWorldPosition("zui"))) {
+    if (isFood && !foodInMouth && !bitingEnabled && !finishing && boy && worldRect(item).containsPoint(boy->getBoneWorldPosition("zui"))) {
         feedBrother(item);
         if (event && event->touch) item->endThisTouch(event->touch);
         return false;
@@ -661,6 +661,8 @@ bool P003_Care::isGameFinish() {
 void P003_Care::gameFinished() {
     if (finishing) return;  // the car drives on once
     finishing = true;
+    closePanel(picnicLayer, false);
+    closePanel(neckletLayer, false);
     if (popupMenu) popupMenu->runAction(eng::MoveBy::create(0.2f, eng::Vec2(-200, 0)));
     if (downMenu) downMenu->runAction(eng::MoveBy::create(0.2f, eng::Vec2(0, -300)));
     eng::Node* car = sceneJson->getSubNode("in");

@@ -117,7 +117,13 @@ bool CarePlayer::brother(PlayerContext& context) {
     eng::Node* residue = context.find("residue");
     eng::Node* bib = context.find("boy_up");
     if (!mouth || !bib) return false;
+    eng::Node* car = context.find("in");
+    const bool zoomed = car && car->getParent() && std::fabs(car->getParent()->getScaleX() - 1.0f) > 0.001f;
     if (!shown(bib) && !shown(residue)) {  // nothing in his mouth yet
+        if (zoomed) {
+            waiting_ = "the zoom back out";
+            return true;
+        }
         eng::Node* panel = context.find("picnic_layer");
         if (!isOpen(panel)) {
             eng::Node* button = context.find("button_boy");
