@@ -50,10 +50,15 @@ protected:
         robot.advance(0.6f);
         ASSERT_GT(layout()->getSubLayer(panel)->getScaleX(), 0.99f) << panel;
     }
-    // Feeds the brother the first food and bites it away from the middle out.
-    void feedAndEat() {
+    // Feeds the brother a food and bites it away from the middle out; the bites it took.
+    int feedAndEat(const char* food = "food1") {
+        int bites = 0;
+        feedAndEatInto(food, &bites);
+        return bites;
+    }
+    void feedAndEatInto(const char* food, int* bites) {
         openPanel("button_boy", "picnic_layer");
-        robot.drag(at(sprite("food1")), at(sprite("boy_mid")), 12);
+        robot.drag(at(sprite(food)), at(sprite("boy_mid")), 12);
         robot.advance(1.2f);  // the zoom
         ASSERT_TRUE(game->isBitingEnabled());
         for (int bite = 0; bite < 40 && shown("boy_up"); ++bite) {
@@ -61,6 +66,7 @@ protected:
             const eng::Vec2 from = at(sprite("boy_mid"));
             robot.drag(from, from + eng::Vec2(reach * std::cos(angle), reach * std::sin(angle)), 4);
             robot.frame();
+            ++*bites;
         }
         ASSERT_FALSE(shown("boy_up")) << "the food is eaten";
         robot.advance(0.7f);  // the hanky comes to the mouth
@@ -285,6 +291,28 @@ TEST_F(Care, TheNeckletIsSavedWhenPutOnAndAVisitWithoutOneKeepsIt) {
     eng::Director::getInstance()->reset();
     robot.frame();
     EXPECT_EQ(savedNecklet(), fourth);
+}
+
+TEST_F(Care, AfterHisTickTheBrotherCanBeFedAgainAndTheNewFoodIsWhole) {
+    ASSERT_NE(open(), nullptr);
+    robot.advance(kIntroSeconds);
+    buckleAll();
+    const int first = feedAndEat("food1");
+    EXPECT_GT(first, 1) << "a food takes more than one bite";
+    const eng::Vec2 middle = at(sprite("residue"));
+    robot.press(at(sprite("hanky")));
+    robot.frame();
+    for (int i = 0; i < 210; ++i) {
+        robot.move(middle + eng::Vec2(i % 2 ? -5.0f : 5.0f, 0));
+        robot.frame();
+    }
+    robot.release(middle);
+    robot.advance(1.2f);
+    ASSERT_TRUE(shown("boyRight"));
+    ASSERT_FALSE(game->isBitingEnabled());
+    const int second = feedAndEat("food2");
+    EXPECT_GT(second, 1) << "the second food starts whole, not already eaten";
+    EXPECT_TRUE(shown("residue"));
 }
 
 TEST_F(Care, TheFoodIsEatenAtEightyFivePercentOfItsPixels) {
