@@ -5,7 +5,7 @@
 #include "Classes/common/Common.h"
 #include "Classes/common/PBase.h"
 #include "engine/actions/Actions.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/skeleton/RigData.h"
 #include "framework/animation/YRSkeletonAnimation.h"

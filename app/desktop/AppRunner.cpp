@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/GLContext.h"
+#include "engine/window/WindowContext.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"

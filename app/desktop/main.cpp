@@ -8,7 +8,7 @@
 #include "Classes/common/Loading.h"
 #include "Classes/common/PlatformServices.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/ShowcaseScene.h"
+#include "app/showcase/ShowcaseScene.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         if (options.gotoScene > 0) scheduleSceneChange(options.gotoScene, options.gotoAt);
         return first;
     };
-    hooks.showcaseScene = [] { return static_cast<eng::Scene*>(eng::ShowcaseScene::create()); };
+    hooks.showcaseScene = [] { return static_cast<eng::Scene*>(app::ShowcaseScene::create()); };
     hooks.onActiveChanged = [&game](bool active) {
         if (active) {
             game.applicationWillEnterForeground();

@@ -8,7 +8,7 @@
 
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/ParticleConfigLoader.h"  // base64 and inflating
+#include "engine/particles/ParticleConfigLoader.h"  // base64 and inflating
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"

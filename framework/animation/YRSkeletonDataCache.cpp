@@ -6,7 +6,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/skeleton/RigReader.h"
 #include "framework/animation/SlotTextures.h"
-#include "framework/layout/YRLayerJsonPreload.h"
+#include "framework/animation/SkeletonReadQueue.h"
 
 namespace {
 
@@ -113,15 +113,22 @@ bool YRSkeletonDataCache::addSkeletonData(const std::string& name, std::unique_p
 void YRSkeletonDataCache::addSkeletonDataAsync(const std::string& json, const std::string& atlas, void* userData,
                                                LoadedCallback callback) {
     std::weak_ptr<Store> weak = store_;
-    PreloadInfo::SkeletonSink sink = [weak](const std::string& skeleton, const std::string& atlasFile) {
+    SkeletonReadQueue::Sink sink = [weak](const std::string& skeleton, const std::string& atlasFile) {
         if (std::shared_ptr<Store> store = weak.lock()) addInto(*store, skeleton, atlasFile);
     };
-    PreloadInfo::Callback done;
+    SkeletonReadQueue::Done done;
     if (callback) {
         done = [atlas, callback](const std::string& file, void* data) { callback(file, atlas, data); };
     }
-    YRLayerJsonPreload* preloader = preloader_ ? preloader_ : YRLayerJsonPreload::getInstance();
-    preloader->asyncPreloadSpine(json, atlas, userData, std::move(done), std::move(sink));
+    SkeletonReadQueue* queue = preloader_ ? preloader_ : SkeletonReadQueue::gameQueue();
+    if (!queue) {
+        // Nothing reads in the background in this program: read now, report as promised.
+        eng::logWarn(kTag, "no background reader; reading %s now", json.c_str());
+        addSkeletonData(json, atlas);
+        if (done) done(json, userData);
+        return;
+    }
+    queue->readSkeleton(json, atlas, userData, std::move(done), std::move(sink));
 }
 
 YRSkeletonData* YRSkeletonDataCache::getSkeletonData(const std::string& json) {

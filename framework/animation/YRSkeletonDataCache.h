@@ -9,7 +9,7 @@
 #include "engine/skeleton/RigData.h"
 #include "framework/animation/YRSkeletonData.h"
 
-class YRLayerJsonPreload;
+class SkeletonReadQueue;
 
 // Parsed skeletons shared by path, so every node of one skeleton file reads
 // it once. Worker threads (the layout preloader) add entries while the main
@@ -49,7 +49,7 @@ public:
     ~YRSkeletonDataCache();
     YRSkeletonDataCache(const YRSkeletonDataCache&) = delete;
     YRSkeletonDataCache& operator=(const YRSkeletonDataCache&) = delete;
-    void setPreloader(YRLayerJsonPreload* preloader) { preloader_ = preloader; }  // null: the game's
+    void setPreloader(SkeletonReadQueue* preloader) { preloader_ = preloader; }  // null: the game's
 
 private:
     // Shared with loads still running on workers, which find it closed when
@@ -62,5 +62,5 @@ private:
     static YRSkeletonData* addInto(Store& store, const std::string& json, const std::string& atlas);
 
     std::shared_ptr<Store> store_;
-    YRLayerJsonPreload* preloader_ = nullptr;
+    SkeletonReadQueue* preloader_ = nullptr;
 };

@@ -35,6 +35,9 @@ void EnginePreloadPlatform::postEvent(const std::string& name, void* userData) {
 
 namespace {
 YRLayerJsonPreload* g_preloader = nullptr;
+// The skeleton data cache reads in the background through the game's preloader.
+const bool g_readsSkeletons =
+    (SkeletonReadQueue::setGameQueue([]() -> SkeletonReadQueue* { return YRLayerJsonPreload::getInstance(); }), true);
 }
 
 YRLayerJsonPreload* YRLayerJsonPreload::getInstance() {

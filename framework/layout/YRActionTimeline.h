@@ -4,13 +4,14 @@
 #include "engine/base/WeakRef.h"
 #include "engine/data/JsonDocument.h"
 #include "engine/timeline/ActionTimeline.h"
+#include "framework/layout/YRLayerJson.h"
 
 // The timeline of a 2.x layout: binds its tracks to the layout's nodes by
 // action tag (or all to one target node), plays named ranges, trims itself
 // to a range, and can move its position key frames.
 class YRActionTimeline : public eng::timeline::ActionTimeline {
 public:
-    static constexpr int kTag = 32019;  // every timeline a layout runs
+    static constexpr int kTag = YRLayerJson::kTimelineTag;  // every timeline a layout runs
 
     static YRActionTimeline* create();
     YRActionTimeline* clone() const override;

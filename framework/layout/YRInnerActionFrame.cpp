@@ -1,7 +1,6 @@
 #include "framework/layout/YRInnerActionFrame.h"
 
 #include "engine/timeline/ActionTimeline.h"
-#include "framework/layout/YRActionTimeline.h"
 #include "framework/layout/YRLayerJson.h"
 
 YRInnerActionFrame* YRInnerActionFrame::create() {
@@ -19,12 +18,12 @@ eng::timeline::Frame* YRInnerActionFrame::clone() const {
 void YRInnerActionFrame::onEnter(eng::timeline::Frame* /*next*/, int currentFrameIndex) {
     if (currentFrameIndex != frameIndex_) return;
     auto* nested = dynamic_cast<YRLayerJson*>(getNode());
-    YRActionTimeline* inner = nested ? nested->getActionTimeline() : nullptr;
+    eng::timeline::ActionTimeline* inner = nested ? nested->getNestedTimeline() : nullptr;
     if (!inner) return;
     // A looping outer timeline comes back here: one nested run at a time.
-    nested->stopAllActionsByTag(YRActionTimeline::kTag);
-    YRActionTimeline* run = inner->clone();
-    run->setTag(YRActionTimeline::kTag);
+    nested->stopAllActionsByTag(YRLayerJson::kTimelineTag);
+    eng::timeline::ActionTimeline* run = inner->clone();
+    run->setTag(YRLayerJson::kTimelineTag);
     nested->runAction(run);
     if (type_ == SingleFrame) {
         run->gotoFrameAndPause(singleFrameIndex_);

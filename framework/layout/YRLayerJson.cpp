@@ -2,36 +2,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/JsonRead.h"
-#include "engine/nodes/Label.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/text/Label.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/animation/YRSkeletonAnimation.h"
 #include "framework/layout/LayoutKinds.h"
-#include "framework/layout/YRLayerJson1x.h"
-#include "framework/layout/YRLayerJson2x.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/nodes/YRSprite.h"
 #include "framework/nodes/YRSpriteImageView.h"
 #include "framework/widgets/YRScrollLayer.h"
-
-YRLayerJson* YRLayerJson::create(const char* file) {
-    if (!file) return nullptr;
-    eng::JsonDocument json;
-    if (!json.parseFile(file)) return nullptr;  // the reader logged why
-    YRLayerJson* layout = nullptr;
-    if (isJson1x(json.root())) {
-        layout = new YRLayerJson1x();
-    } else {
-        layout = new YRLayerJson2x();
-    }
-    if (!layout->initFromJson(json.root(), file)) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
-}
 
 bool YRLayerJson::isJson1x(const eng::JsonValue& root) {
     return root.IsObject() && root.HasMember("widgetTree");

@@ -13,6 +13,9 @@ namespace eng {
 class Label;
 class ParticleSystem;
 class TMXTiledMap;
+namespace timeline {
+class ActionTimeline;
+}
 }  // namespace eng
 class YRButton;
 class YRSkeletonAnimation;
@@ -29,6 +32,7 @@ class YRSpriteImageView;
 class YRLayerJson : public YRLayer {
 public:
     using TimelineCallback = std::function<void(YRActionTimeline*)>;
+    static constexpr int kTimelineTag = 32019;  // the action tag of every timeline a layout runs
 
     // A 1.x layout for a file with "widgetTree", a 2.x layout for any other;
     // null (with a log line) for a missing or broken file.
@@ -94,6 +98,8 @@ public:
     virtual void stopAllAnimation() = 0;
     virtual float getAnimationDuration(const char* name) = 0;
     virtual YRActionTimeline* getActionTimeline() { return nullptr; }
+    // The same timeline as the engine's kind: what a nested layout's key frame starts.
+    virtual eng::timeline::ActionTimeline* getNestedTimeline() { return nullptr; }
     virtual bool initFromJson(const eng::JsonValue& root, const char* file);
 
 protected:

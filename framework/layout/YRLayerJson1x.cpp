@@ -14,7 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/JsonRead.h"
 #include "engine/math/ClampToInt.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "framework/layout/LayoutKinds.h"
 #include "framework/nodes/YRButton.h"

@@ -20,6 +20,7 @@ public:
     static YRLayerJson2x* create(const char* file);
 
     YRActionTimeline* getActionTimeline() override { return actionTimeline_.get(); }
+    eng::timeline::ActionTimeline* getNestedTimeline() override { return actionTimeline_.get(); }
     eng::Node* createJsonNodeByType(const std::string& name, JsonNodeType type, const char* skeletonFile,
                                     const char* atlasFile, bool horizontal) override;
 

@@ -5,11 +5,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/JsonRead.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/LayerGradient.h"
 #include "engine/nodes/NineSliceSprite.h"
-#include "engine/nodes/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "framework/layout/Json2xRead.h"

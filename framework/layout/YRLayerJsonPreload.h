@@ -9,6 +9,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "framework/animation/SkeletonReadQueue.h"
 #include "framework/layout/PreloadInfo.h"
 
 namespace eng {
@@ -37,7 +38,7 @@ public:
 //          -> skeletons loading (worker, when it has any) -> completed
 //
 // Every request is answered exactly once, even when an image never reports.
-class YRLayerJsonPreload {
+class YRLayerJsonPreload : public SkeletonReadQueue {
 public:
     static constexpr const char* kStartNotification = "AsyncPreloadStartNotification";
     static constexpr const char* kCompleteNotification = "AsyncPreloadCompleteNotification";
@@ -61,6 +62,10 @@ public:
     void asyncPreload(const std::string& file, void* userData, PreloadInfo::Callback callback);
     void asyncPreloadSpine(const std::string& skeletonFile, const std::string& atlasFile, void* userData,
                            PreloadInfo::Callback callback, PreloadInfo::SkeletonSink sink = {});
+    void readSkeleton(const std::string& skeletonFile, const std::string& atlasFile, void* userData, Done done,
+                      Sink sink) override {
+        asyncPreloadSpine(skeletonFile, atlasFile, userData, std::move(done), std::move(sink));
+    }
 
     // Requests queued and not yet taken by the per-frame check.
     int getTaskCount() const;

@@ -13,7 +13,6 @@
 #include "engine/render/GLProgram.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
-#include "framework/animation/YRSpriteShader.h"
 #include "framework/platform/YRUtils.h"
 
 int YRBase::globalMovingTouchId = YRBase::kNoTouch;
@@ -28,7 +27,7 @@ void switchGrayProgram(eng::Node* node, bool gray) {
     auto* sprite = dynamic_cast<eng::Sprite*>(node);
     if (!sprite) return;
     if (gray) {
-        sprite->setProgram(YRSpriteShaderGray::getShader());
+        sprite->setProgram(eng::GLProgram::kGray);  // the engine's own, the one the gray shader sprite uses
     } else {
         sprite->setProgram(eng::GLProgram::kPositionTextureColorNoMVP);
     }

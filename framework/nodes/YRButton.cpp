@@ -6,7 +6,7 @@
 #include "engine/actions/Repeat.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/TransformActions.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "framework/platform/YRUtils.h"
 
 YRButton::ClickAniType YRButton::s_defaultClickAniType = YRButton::ClickAniType::None;

@@ -1,6 +1,6 @@
 // Particles and scene changes.
-#include "engine/nodes/ParticleSystem.h"
-#include "engine/nodes/TransitionFade.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/transitions/TransitionFade.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "framework/nodes/YRBase.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/nodes/BitmapFontData.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/BitmapFontData.h"
+#include "engine/text/Label.h"
 #include "engine/scene/Scene.h"
 #include "support/FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/data/PlistReader.h"
-#include "engine/nodes/ParticleConfigLoader.h"
+#include "engine/particles/ParticleConfigLoader.h"
 #include "framework/platform/YRUtils.h"
 #include "support/FuzzSupport.h"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "engine/data/JsonNesting.h"
-#include "engine/nodes/BitmapFontData.h"
+#include "engine/text/BitmapFontData.h"
 
 namespace assetcheck {
 namespace {

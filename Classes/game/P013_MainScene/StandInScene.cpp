@@ -5,7 +5,7 @@
 #include "Classes/common/GameManager.h"
 #include "Classes/common/PLoader.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/LayerGradient.h"
 #include "framework/nodes/YRButton.h"
 #include "framework/platform/YRUtils.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/nodes/FontCache.h"
-#include "engine/nodes/FontFreeType.h"
+#include "engine/text/FontCache.h"
+#include "engine/text/FontFreeType.h"
 #include "engine/render/Image.h"
 
 namespace nodes_test {

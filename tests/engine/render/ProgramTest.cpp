@@ -6,7 +6,7 @@
 #include "GLTestContext.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/nodes/TransitionFade.h"
+#include "engine/transitions/TransitionFade.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
 #include "support/LogCapture.h"

@@ -9,9 +9,9 @@
 
 #include "GLTestContext.h"
 #include "engine/nodes/LayerColor.h"
-#include "engine/nodes/ScreenCapture.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/nodes/TransitionFade.h"
+#include "engine/transitions/TransitionFade.h"
 #include "engine/render/GLSceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

@@ -10,6 +10,7 @@ make_tree() {  # make_tree <dir> <file> <include line>
     mkdir -p "$1/engine/base" "$1/framework/nodes" "$1/Classes/game"
     echo '#pragma once' >"$1/engine/base/Ref.h"
     echo '#pragma once' >"$1/framework/nodes/YRSprite.h"
+    printf '#pragma once\n#include "framework/nodes/YRSprite.h"\n' >"$1/framework/nodes/A.h"
     echo '#pragma once' >"$1/Classes/game/Scene.h"
     printf '#include <vector>\n%s\n' "$3" >"$1/$2"
 }
@@ -22,6 +23,8 @@ cases=(
     "scene includes all|Classes/game/B.cpp|#include \"framework/nodes/YRSprite.h\"|0|"
     "engine includes framework|engine/base/Node.cpp|#include \"framework/nodes/YRSprite.h\"|1|engine/base/Node.cpp:2:"
     "engine climbs out|engine/base/Node.cpp|#include \"../../framework/nodes/YRSprite.h\"|1|engine/base/Node.cpp:2:"
+    "framework units in a line|framework/nodes/B.cpp|#include \"framework/nodes/A.h\"|0|"
+    "framework units in a circle|framework/nodes/YRSprite.cpp|#include \"A.h\"|1|framework/nodes/A"
     "framework includes a scene|framework/nodes/A.cpp|#include \"Classes/game/Scene.h\"|1|framework/nodes/A.cpp:2:"
 )
 failures=0

@@ -8,7 +8,7 @@
 
 #include "../animation/SkeletonPackTest.h"
 #include "engine/data/JsonDocument.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "engine/scene/Scene.h"

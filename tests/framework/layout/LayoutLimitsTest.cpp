@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../fixtures/GLPackTest.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/scene/Scene.h"
 #include "framework/layout/YRLayerJson1x.h"
 #include "support/LogCapture.h"

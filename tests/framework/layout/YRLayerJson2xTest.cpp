@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../fixtures/GLPackTest.h"
-#include "engine/nodes/Label.h"
+#include "engine/text/Label.h"
 #include "engine/nodes/TMXTiledMap.h"
 #include "engine/scene/Scene.h"
 #include "framework/layout/Json2xRead.h"
