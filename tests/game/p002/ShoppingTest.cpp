@@ -223,6 +223,38 @@ TEST_F(Shopping, OnlyTheFirstStrokeAfterAColourOrAClearPlaysTheSigningSound) {
     EXPECT_EQ(played(sign) - before, 4);
 }
 
+TEST_F(Shopping, ThePhotoFromTheAlbumShowsOnTheCardAsItsMiddleSquare) {
+    ASSERT_NE(open(3), nullptr);
+    robot.advance(kIntroSeconds);
+    game->showPaymentDialog();
+    robot.advance(1.2f);
+    P002_Dialog* dialog = game->getPaymentDialog();
+    ASSERT_NE(dialog, nullptr);
+    YRSprite* photo = dialog->getSubSprite("Image_5_0");
+    const float height = photo->getContentSize().height;
+    robot.tap(at(photo));
+    robot.frame();
+    eng::Node* popup = dialog->getSubNode("photo_popup");
+    ASSERT_TRUE(popup->isVisible());
+    robot.tap(at(dialog->getSubNode("photo_album")));
+    robot.frame();
+    EXPECT_FALSE(popup->isVisible());
+    const std::string asked = bridge->last();
+    ASSERT_EQ(asked.rfind("callback ", 0), 0u) << asked;
+    EXPECT_NE(asked.find(" 111 "), std::string::npos) << asked;
+    const int action = std::stoi(asked.substr(9));
+    // A wide picture (2726 x 768): its middle square is 768 wide from x = 979.
+    YRUtils::onDeviceCallback(1, "game/p002/shop_bg.png", action);
+    robot.frame();
+    robot.frame();
+    EXPECT_EQ(photo->getSpriteFileName(), "game/p002/shop_bg.png");
+    const eng::Rect square = photo->getTextureRect();
+    EXPECT_FLOAT_EQ(square.origin.x, 979.0f);
+    EXPECT_FLOAT_EQ(square.size.width, 768.0f);
+    EXPECT_FLOAT_EQ(square.size.height, 768.0f);
+    EXPECT_NEAR(photo->getScaleY() * 768.0f, height, 0.5f) << "as high as the card's photo was";
+}
+
 TEST_F(Shopping, ThePenColoursFollowTheSwatchTags) {
     struct Colour {
         int tag;
