@@ -113,7 +113,7 @@ void P002_Shopping::initSceneJson(const char* file) {
     // The whole shop scrolls sideways under the finger, wherever it is
     // touched: the layout's own size covers only its first screen.
     sceneJson->setName("shop");
-    scrollLimit = measureScrollLimit();
+    scrollLimit = scrollLimitFor(sceneJson, visibleSize.width, visibleOrigin.x);
     sceneJson->setCustomizeTouchRect(eng::Rect(0, 0, scrollLimit + visibleSize.width + visibleOrigin.x,
                                                sceneJson->getContentSize().height),
                                      true);
@@ -148,15 +148,11 @@ void P002_Shopping::initSceneJson(const char* file) {
     sceneJson->setEnabled(false, true);  // until the story has been told
 }
 
-// The shop must scroll far enough to show its right end, whatever width the
-// layout says it has: measured from what the layout holds.
-float P002_Shopping::measureScrollLimit() const {
-    float right = sceneJson->getContentSize().width;
-    for (eng::Node* child : sceneJson->getChildren()) {
-        const eng::Rect box = child->getBoundingBox();
-        right = std::max(right, box.getMaxX());
-    }
-    return std::max(0.0f, right - visibleSize.width - visibleOrigin.x);
+float P002_Shopping::scrollLimitFor(eng::Node* shop, float visibleWidth, float visibleOriginX) {
+    if (!shop) return 0;
+    float right = shop->getContentSize().width;
+    for (eng::Node* child : shop->getChildren()) right = std::max(right, child->getBoundingBox().getMaxX());
+    return std::max(0.0f, right - visibleWidth - visibleOriginX);
 }
 
 void P002_Shopping::onMangaIntroFinish() {

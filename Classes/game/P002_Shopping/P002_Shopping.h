@@ -37,6 +37,9 @@ public:
     static eng::Vec2 dropPoint(int drop, eng::Vec2* running);
     // Draws the list: `entries` different numbers of 1 .. `pool`.
     static std::vector<int> drawList(int entries, int pool);
+    // How far the shop scrolls left: to its right end, measured from what the
+    // layout holds, whatever its own width says.
+    static float scrollLimitFor(eng::Node* shop, float visibleWidth, float visibleOriginX);
 
     const std::vector<int>& getWantedGoods() const { return wantedGoods; }
     int getGoodsTaken() const { return goodsTaken; }
@@ -68,7 +71,6 @@ private:
     eng::Vec2 layoutPointUnderScreen(eng::Vec2 screen) const;
     void keepListOnScreen();
     void walkTrolleyTo(eng::Vec2 layoutPoint, float seconds);
-    float measureScrollLimit() const;
 
     YRLayer* listLayer = nullptr;
     YRLayer* trolleyLayer = nullptr;

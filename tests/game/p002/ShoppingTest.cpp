@@ -7,6 +7,8 @@
 #include "Classes/game/P002_Shopping/P002_Dialog.h"
 #include "Classes/game/P002_Shopping/P002_Shopping.h"
 #include "engine/audio/RecordingAudioEngine.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
 #include "framework/drawing/YRCanvas.h"
 #include "framework/drawing/YRPen.h"
 #include "framework/layout/YRLayerJson1x.h"
@@ -253,6 +255,31 @@ TEST_F(Shopping, ThePhotoFromTheAlbumShowsOnTheCardAsItsMiddleSquare) {
     EXPECT_FLOAT_EQ(square.size.width, 768.0f);
     EXPECT_FLOAT_EQ(square.size.height, 768.0f);
     EXPECT_NEAR(photo->getScaleY() * 768.0f, height, 0.5f) << "as high as the card's photo was";
+}
+
+TEST_F(Shopping, TheShopScrollsToItsRightEndWhateverWidthItsLayoutSays) {
+    struct Shop {
+        float ownWidth;
+        std::vector<float> childRights;  // each child from x = 0
+        float limit;
+    };
+    const Shop table[] = {
+        {1363, {2726, 500}, 1363},  // one screen wide, holding two: the till at the far end
+        {2726, {2726}, 1363},       // as wide as it holds: not twice that
+        {1000, {3000, 1200}, 1637}, // narrower than a screen, holding more
+        {1363, {800}, 0},           // nothing beyond the first screen
+    };
+    for (const Shop& t : table) {
+        SCOPED_TRACE(t.ownWidth);
+        eng::RefPtr<eng::Node> shop(eng::Node::create());
+        shop->setContentSize(eng::Size(t.ownWidth, 768));
+        for (float right : t.childRights) {
+            eng::Node* child = eng::Node::create();
+            child->setContentSize(eng::Size(right, 100));
+            shop->addChild(child);
+        }
+        EXPECT_FLOAT_EQ(P002_Shopping::scrollLimitFor(shop.get(), 1363, 0), t.limit);
+    }
 }
 
 TEST_F(Shopping, ThePenColoursFollowTheSwatchTags) {
