@@ -313,9 +313,7 @@ bool YRBase::touchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         multiTouched_ = false;
         return accepted;
     }
-    const bool suffix = selectedSpriteSuffix_.has_value();
-    if ((clickAble_ && (clickEffect_ || suffix)) || (moveAble_ && (moveEffect_ || suffix)))
-        setEffect(true);
+    if (hasPressedLook()) setEffect(true);
     return true;
 }
 
@@ -324,46 +322,13 @@ void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     const eng::Vec2 world = touch->getLocation();
     const eng::Vec2 inParent = touchInParent(touch);
     if (!pinching_ && !touchEndedByCode_) {
-        if (isClick_) {
-            isClick_ = !multiTouched_ && std::fabs(world.x - touchStartInWorld_.x) < kClickZonePoints &&
-                       std::fabs(world.y - touchStartInWorld_.y) < kClickZonePoints;
-        }
+        if (isClick_) isClick_ = !multiTouched_ && isInClickZone(world);
         if (moveAble_) {
             YRTouchEvent event = makeEvent(touch);
-            // Direction tracking: a turn resets the point drags are measured from.
-            const float dy = world.y - touchLastInWorld_.y;
-            const float dx = world.x - touchLastInWorld_.x;
-            bool vertical = lastVerticalDirection_;
-            if (dy > kDirectionThresholdPoints) vertical = true;
-            if (dy < -kDirectionThresholdPoints) vertical = false;
-            bool horizontal = lastHorizontalDirection_;
-            if (dx > kDirectionThresholdPoints) horizontal = true;
-            if (dx < -kDirectionThresholdPoints) horizontal = false;
-            if (!firstMove_ && (vertical != lastVerticalDirection_ || horizontal != lastHorizontalDirection_))
-                turnPoint_ = touchLastInWorld_;
-            lastVerticalDirection_ = vertical;
-            lastHorizontalDirection_ = horizontal;
-            firstMove_ = false;
-
+            trackDirection(world);
             bool moved = true;
             if (horizontalMove_ || verticalMove_) {
-                eng::Vec2 target;
-                if (relativeMove_) {
-                    target = node_->getPosition();
-                    if (horizontalMove_) target.x += inParent.x - touchLastInParent_.x;
-                    if (verticalMove_) target.y += inParent.y - touchLastInParent_.y;
-                } else {
-                    target = nodeStartPosition_;
-                    if (horizontalMove_) target.x += inParent.x - touchStartInParent_.x;
-                    if (verticalMove_) target.y += inParent.y - touchStartInParent_.y;
-                }
-                if (moveAbleRect_.size.width != 0.0f || moveAbleRect_.size.height != 0.0f) {
-                    if (target.x < moveAbleRect_.getMinX()) target.x = moveAbleRect_.getMinX();
-                    else if (target.x > moveAbleRect_.getMaxX()) target.x = moveAbleRect_.getMaxX();
-                    if (target.y < moveAbleRect_.getMinY()) target.y = moveAbleRect_.getMinY();
-                    else if (target.y > moveAbleRect_.getMaxY()) target.y = moveAbleRect_.getMaxY();
-                }
-                event.position = target;
+                event.position = clampToMoveArea(dragTarget(inParent));
                 const bool allowed = doEventWillMoveTo(node_, &event);
                 if (!allowed || !moveAble_ || touchEndedByCode_) {
                     moved = false;
@@ -378,6 +343,55 @@ void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     }
     touchLastInParent_ = inParent;
     touchLastInWorld_ = world;
+}
+
+// Still a click while the finger stays within a small square of where it began.
+bool YRBase::isInClickZone(eng::Vec2 world) const {
+    return std::fabs(world.x - touchStartInWorld_.x) < kClickZonePoints &&
+           std::fabs(world.y - touchStartInWorld_.y) < kClickZonePoints;
+}
+
+// A drag that turns back resets the point its drag-outs are measured from.
+void YRBase::trackDirection(eng::Vec2 world) {
+    const float dy = world.y - touchLastInWorld_.y;
+    const float dx = world.x - touchLastInWorld_.x;
+    bool vertical = lastVerticalDirection_;
+    if (dy > kDirectionThresholdPoints) vertical = true;
+    if (dy < -kDirectionThresholdPoints) vertical = false;
+    bool horizontal = lastHorizontalDirection_;
+    if (dx > kDirectionThresholdPoints) horizontal = true;
+    if (dx < -kDirectionThresholdPoints) horizontal = false;
+    if (!firstMove_ && (vertical != lastVerticalDirection_ || horizontal != lastHorizontalDirection_))
+        turnPoint_ = touchLastInWorld_;
+    lastVerticalDirection_ = vertical;
+    lastHorizontalDirection_ = horizontal;
+    firstMove_ = false;
+}
+
+// Where the finger takes the node, on the axes it may move along: from its
+// last place (relative moves) or from where the drag began.
+eng::Vec2 YRBase::dragTarget(eng::Vec2 inParent) const {
+    eng::Vec2 target;
+    if (relativeMove_) {
+        target = node_->getPosition();
+        if (horizontalMove_) target.x += inParent.x - touchLastInParent_.x;
+        if (verticalMove_) target.y += inParent.y - touchLastInParent_.y;
+    } else {
+        target = nodeStartPosition_;
+        if (horizontalMove_) target.x += inParent.x - touchStartInParent_.x;
+        if (verticalMove_) target.y += inParent.y - touchStartInParent_.y;
+    }
+    return target;
+}
+
+// Inside the move area, when one is set (an empty one leaves the node free).
+eng::Vec2 YRBase::clampToMoveArea(eng::Vec2 target) const {
+    if (moveAbleRect_.size.width == 0.0f && moveAbleRect_.size.height == 0.0f) return target;
+    if (target.x < moveAbleRect_.getMinX()) target.x = moveAbleRect_.getMinX();
+    else if (target.x > moveAbleRect_.getMaxX()) target.x = moveAbleRect_.getMaxX();
+    if (target.y < moveAbleRect_.getMinY()) target.y = moveAbleRect_.getMinY();
+    else if (target.y > moveAbleRect_.getMaxY()) target.y = moveAbleRect_.getMaxY();
+    return target;
 }
 
 void YRBase::touchEnded(eng::Touch* touch, eng::Event* /*event*/) {

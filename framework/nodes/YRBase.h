@@ -290,6 +290,11 @@ public:
 protected:
     YRTouchEvent makeEvent(eng::Touch* touch);
     eng::Vec2 touchInParent(eng::Touch* touch) const;
+    // The phases of a move.
+    bool isInClickZone(eng::Vec2 world) const;
+    void trackDirection(eng::Vec2 world);
+    eng::Vec2 dragTarget(eng::Vec2 inParent) const;
+    eng::Vec2 clampToMoveArea(eng::Vec2 target) const;
     bool hasPressedLook() const;  // the release/press look condition
     void updateFollowing();
     eng::Vec2 scaleRatio(const eng::Vec2& over, const eng::Vec2& under) const;
