@@ -122,26 +122,26 @@ void YRBase::doOnExit() {
 // ---- abilities ----
 
 void YRBase::setClickAble(bool on) {
-    clickAble_ = on;
+    click_.able = on;
     if (on && node_->isRunning()) autoAddTouchEventListener();
 }
 
 void YRBase::setMoveAble(bool on) {
-    moveAble_ = on;
+    drag_.able = on;
     if (on && node_->isRunning()) autoAddTouchEventListener();
 }
 
 void YRBase::setZoomAble(bool on, bool pinchAtFingers) {
-    zoomAble_ = on;
-    if (on) clickAble_ = true;
-    pinchAtFingers_ = pinchAtFingers;
+    pinch_.zoomAble = on;
+    if (on) click_.able = true;
+    pinch_.atFingers = pinchAtFingers;
     if (on && node_->isRunning()) autoAddTouchEventListener();
 }
 
 void YRBase::setRotateAble(bool on, bool pinchAtFingers) {
-    rotateAble_ = on;
-    if (on) clickAble_ = true;
-    pinchAtFingers_ = pinchAtFingers;
+    pinch_.rotateAble = on;
+    if (on) click_.able = true;
+    pinch_.atFingers = pinchAtFingers;
     if (on && node_->isRunning()) autoAddTouchEventListener();
 }
 
@@ -152,24 +152,24 @@ void YRBase::setIsSelected(bool selected) {
 }
 
 void YRBase::setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace) {
-    customizeTouchRect_ = rect;
-    customizeTouchRectInNode_ = inNodeSpace;
-    customizeTouchRectEnabled_ = true;
+    touch_.customRect = rect;
+    touch_.customRectInNode = inNodeSpace;
+    touch_.customRectEnabled = true;
 }
 
 void YRBase::setTouchPriority(int priority) {
     const bool registered = singleTouchListener_ || multiTouchListener_;
-    if (touchPriority_ == 0 && registered) return;  // scene-graph listeners keep their order
-    touchPriority_ = priority;
+    if (touch_.priority == 0 && registered) return;  // scene-graph listeners keep their order
+    touch_.priority = priority;
     if (priority == 0) return;
     if (singleTouchListener_) dispatcher()->setPriority(singleTouchListener_, priority);
     if (multiTouchListener_) dispatcher()->setPriority(multiTouchListener_, priority);
 }
 
 void YRBase::setTouchSwallowsTouches(bool swallow) {
-    if (swallow != touchSwallowsTouches_ && singleTouchListener_)
+    if (swallow != touch_.swallows && singleTouchListener_)
         singleTouchListener_->setSwallowTouches(swallow);
-    touchSwallowsTouches_ = swallow;
+    touch_.swallows = swallow;
 }
 
 void YRBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
@@ -180,32 +180,32 @@ void YRBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
 }
 
 void YRBase::resetVariable() {
-    if (globalMovingTouchId == touchId_) globalMovingTouchId = kNoTouch;
-    touchId_ = kNoTouch;
-    touching_ = false;
-    multiTouched_ = false;
-    pinching_ = false;
-    pinchDistance_ = 0.0;
-    pinchAngle_ = 0.0;
+    if (globalMovingTouchId == touch_.id) globalMovingTouchId = kNoTouch;
+    touch_.id = kNoTouch;
+    touch_.touching = false;
+    touch_.multiTouched = false;
+    pinch_.pinching = false;
+    pinch_.distance = 0.0;
+    pinch_.angle = 0.0;
 }
 
 // ---- listeners ----
 
 void YRBase::autoAddTouchEventListener() {
-    if (autoRegisterTouchEventListener_) addTouchEventListener(clickAble_ || moveAble_, zoomAble_ || rotateAble_);
+    if (autoRegisterTouchEventListener_) addTouchEventListener(click_.able || drag_.able, pinch_.zoomAble || pinch_.rotateAble);
 }
 
 void YRBase::addTouchEventListener(bool single, bool multi) {
     auto registerListener = [this](eng::EventListener* listener) {
-        if (touchPriority_ != 0) {
-            dispatcher()->addEventListenerWithFixedPriority(listener, touchPriority_);
+        if (touch_.priority != 0) {
+            dispatcher()->addEventListenerWithFixedPriority(listener, touch_.priority);
         } else {
             dispatcher()->addEventListenerWithSceneGraphPriority(listener, node_);
         }
     };
     if (single && !singleTouchListener_) {
         eng::TouchListenerOneByOne* listener = eng::TouchListenerOneByOne::create();
-        listener->setSwallowTouches(touchSwallowsTouches_);
+        listener->setSwallowTouches(touch_.swallows);
         listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return touchBegan(t, e); };
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { touchMoved(t, e); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { touchEnded(t, e); };
@@ -245,72 +245,72 @@ void YRBase::removeTouchEventListener() {
 
 eng::Vec2 YRBase::touchInParent(eng::Touch* touch) const {
     const eng::Node* parent = node_->getParent();
-    return parent ? parent->convertToNodeSpace(touch->getLocation()) : touchLastInParent_;
+    return parent ? parent->convertToNodeSpace(touch->getLocation()) : drag_.lastInParent;
 }
 
 YRTouchEvent YRBase::makeEvent(eng::Touch* touch) {
     YRTouchEvent event;
     const eng::Vec2 world = touch->getLocation();
     event.position = touchInParent(touch);
-    event.offsetFromStart = event.position - touchStartInParent_;
-    event.dragDistance = world - touchStartInWorld_;
-    maxDragDistance_.x = std::max(maxDragDistance_.x, std::fabs(event.dragDistance.x));
-    maxDragDistance_.y = std::max(maxDragDistance_.y, std::fabs(event.dragDistance.y));
-    event.maxDragDistance = maxDragDistance_;
-    event.moveDelta = world - touchLastInWorld_;
-    event.offsetFromTurn = world - turnPoint_;
-    event.elapsedMs = YRUtils::millisecond() - touchBeganTime_;
+    event.offsetFromStart = event.position - drag_.startInParent;
+    event.dragDistance = world - drag_.startInWorld;
+    drag_.maxDistance.x = std::max(drag_.maxDistance.x, std::fabs(event.dragDistance.x));
+    drag_.maxDistance.y = std::max(drag_.maxDistance.y, std::fabs(event.dragDistance.y));
+    event.maxDragDistance = drag_.maxDistance;
+    event.moveDelta = world - drag_.lastInWorld;
+    event.offsetFromTurn = world - drag_.turnPoint;
+    event.elapsedMs = YRUtils::millisecond() - touch_.beganTime;
     event.touch = touch;
     event.target = this;
-    event.clickFlag = &isClick_;
+    event.clickFlag = &click_.isClick;
     return event;
 }
 
 bool YRBase::hasPressedLook() const {
-    const bool suffix = selectedSpriteSuffix_.has_value();
-    return (clickAble_ && (clickEffect_ || suffix)) || (moveAble_ && (moveEffect_ || suffix));
+    const bool suffix = look_.selectedSuffix.has_value();
+    return (click_.able && (click_.effect || suffix)) || (drag_.able && (drag_.effect || suffix));
 }
 
 bool YRBase::containsTouchLocation(eng::Touch* touch) {
-    if (customizeTouchRectEnabled_) {
+    if (touch_.customRectEnabled) {
         const eng::Vec2 point =
-            customizeTouchRectInNode_ ? node_->convertTouchToNodeSpace(touch) : touch->getLocation();
-        return customizeTouchRect_.containsPoint(point);
+            touch_.customRectInNode ? node_->convertTouchToNodeSpace(touch) : touch->getLocation();
+        return touch_.customRect.containsPoint(point);
     }
     return getContentRectInNode().containsPoint(node_->convertTouchToNodeSpace(touch));
 }
 
 bool YRBase::touchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
-    if (!(moveAble_ || clickAble_) || !enabled_) return false;
-    if (!invisibleTouchAble_ && !YRUtils::isVisibleInParent(node_)) return false;
-    if (globalMovingTouchId != kNoTouch && globalMovingTouchId != touch->getId() && touchOneNodeOnce_)
+    if (!(drag_.able || click_.able) || !enabled_) return false;
+    if (!touch_.whileInvisible && !YRUtils::isVisibleInParent(node_)) return false;
+    if (globalMovingTouchId != kNoTouch && globalMovingTouchId != touch->getId() && touch_.oneNodeOnce)
         return false;
-    if (touching_ || multiTouched_) return false;
+    if (touch_.touching || touch_.multiTouched) return false;
     if (!containsTouchLocation(touch)) return false;
 
-    touchId_ = globalMovingTouchId = firstTouchId_ = touch->getId();
-    secondTouchId_ = kNoTouch;
-    touchEndedByCode_ = false;
-    touching_ = true;
-    nodeStartPosition_ = node_->getPosition();
-    touchStartInParent_ = touchLastInParent_ = node_->getParent()
+    touch_.id = globalMovingTouchId = touch_.firstId = touch->getId();
+    touch_.secondId = kNoTouch;
+    touch_.endedByCode = false;
+    touch_.touching = true;
+    drag_.nodeStart = node_->getPosition();
+    drag_.startInParent = drag_.lastInParent = node_->getParent()
                                                    ? node_->getParent()->convertToNodeSpace(touch->getLocation())
                                                    : touch->getLocation();
-    touchStartInWorld_ = touchLastInWorld_ = turnPoint_ = touch->getLocation();
-    maxDragDistance_ = eng::Vec2();
-    pinchDistance_ = pinchAngle_ = 0.0;
-    touchBeganTime_ = YRUtils::millisecond();
-    firstMove_ = true;
-    isClick_ = true;
+    drag_.startInWorld = drag_.lastInWorld = drag_.turnPoint = touch->getLocation();
+    drag_.maxDistance = eng::Vec2();
+    pinch_.distance = pinch_.angle = 0.0;
+    touch_.beganTime = YRUtils::millisecond();
+    drag_.firstMove = true;
+    click_.isClick = true;
 
     YRTouchEvent event = makeEvent(touch);
     const bool accepted = doEventTouchAble(node_, &event);
-    if (!accepted || touchEndedByCode_) {
-        touchId_ = kNoTouch;
+    if (!accepted || touch_.endedByCode) {
+        touch_.id = kNoTouch;
         globalMovingTouchId = kNoTouch;
-        touching_ = false;
-        multiTouched_ = false;
+        touch_.touching = false;
+        touch_.multiTouched = false;
         return accepted;
     }
     if (hasPressedLook()) setEffect(true);
@@ -321,16 +321,16 @@ void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
     const eng::Vec2 world = touch->getLocation();
     const eng::Vec2 inParent = touchInParent(touch);
-    if (!pinching_ && !touchEndedByCode_) {
-        if (isClick_) isClick_ = !multiTouched_ && isInClickZone(world);
-        if (moveAble_) {
+    if (!pinch_.pinching && !touch_.endedByCode) {
+        if (click_.isClick) click_.isClick = !touch_.multiTouched && isInClickZone(world);
+        if (drag_.able) {
             YRTouchEvent event = makeEvent(touch);
             trackDirection(world);
             bool moved = true;
-            if (horizontalMove_ || verticalMove_) {
+            if (drag_.horizontal || drag_.vertical) {
                 event.position = clampToMoveArea(dragTarget(inParent));
                 const bool allowed = doEventWillMoveTo(node_, &event);
-                if (!allowed || !moveAble_ || touchEndedByCode_) {
+                if (!allowed || !drag_.able || touch_.endedByCode) {
                     moved = false;
                 } else {
                     node_->setPosition(event.position);
@@ -338,81 +338,81 @@ void YRBase::touchMoved(eng::Touch* touch, eng::Event* /*event*/) {
             }
             if (moved) doEventMoving(node_, &event);
         }
-        const bool suffix = selectedSpriteSuffix_.has_value();
-        if (clickAble_ && !isClick_ && !moveAble_ && (clickEffect_ || suffix)) setEffect(selected_);
+        const bool suffix = look_.selectedSuffix.has_value();
+        if (click_.able && !click_.isClick && !drag_.able && (click_.effect || suffix)) setEffect(selected_);
     }
-    touchLastInParent_ = inParent;
-    touchLastInWorld_ = world;
+    drag_.lastInParent = inParent;
+    drag_.lastInWorld = world;
 }
 
 // Still a click while the finger stays within a small square of where it began.
 bool YRBase::isInClickZone(eng::Vec2 world) const {
-    return std::fabs(world.x - touchStartInWorld_.x) < kClickZonePoints &&
-           std::fabs(world.y - touchStartInWorld_.y) < kClickZonePoints;
+    return std::fabs(world.x - drag_.startInWorld.x) < kClickZonePoints &&
+           std::fabs(world.y - drag_.startInWorld.y) < kClickZonePoints;
 }
 
 // A drag that turns back resets the point its drag-outs are measured from.
 void YRBase::trackDirection(eng::Vec2 world) {
-    const float dy = world.y - touchLastInWorld_.y;
-    const float dx = world.x - touchLastInWorld_.x;
-    bool vertical = lastVerticalDirection_;
+    const float dy = world.y - drag_.lastInWorld.y;
+    const float dx = world.x - drag_.lastInWorld.x;
+    bool vertical = drag_.lastVerticalDirection;
     if (dy > kDirectionThresholdPoints) vertical = true;
     if (dy < -kDirectionThresholdPoints) vertical = false;
-    bool horizontal = lastHorizontalDirection_;
+    bool horizontal = drag_.lastHorizontalDirection;
     if (dx > kDirectionThresholdPoints) horizontal = true;
     if (dx < -kDirectionThresholdPoints) horizontal = false;
-    if (!firstMove_ && (vertical != lastVerticalDirection_ || horizontal != lastHorizontalDirection_))
-        turnPoint_ = touchLastInWorld_;
-    lastVerticalDirection_ = vertical;
-    lastHorizontalDirection_ = horizontal;
-    firstMove_ = false;
+    if (!drag_.firstMove && (vertical != drag_.lastVerticalDirection || horizontal != drag_.lastHorizontalDirection))
+        drag_.turnPoint = drag_.lastInWorld;
+    drag_.lastVerticalDirection = vertical;
+    drag_.lastHorizontalDirection = horizontal;
+    drag_.firstMove = false;
 }
 
 // Where the finger takes the node, on the axes it may move along: from its
 // last place (relative moves) or from where the drag began.
 eng::Vec2 YRBase::dragTarget(eng::Vec2 inParent) const {
     eng::Vec2 target;
-    if (relativeMove_) {
+    if (drag_.relative) {
         target = node_->getPosition();
-        if (horizontalMove_) target.x += inParent.x - touchLastInParent_.x;
-        if (verticalMove_) target.y += inParent.y - touchLastInParent_.y;
+        if (drag_.horizontal) target.x += inParent.x - drag_.lastInParent.x;
+        if (drag_.vertical) target.y += inParent.y - drag_.lastInParent.y;
     } else {
-        target = nodeStartPosition_;
-        if (horizontalMove_) target.x += inParent.x - touchStartInParent_.x;
-        if (verticalMove_) target.y += inParent.y - touchStartInParent_.y;
+        target = drag_.nodeStart;
+        if (drag_.horizontal) target.x += inParent.x - drag_.startInParent.x;
+        if (drag_.vertical) target.y += inParent.y - drag_.startInParent.y;
     }
     return target;
 }
 
 // Inside the move area, when one is set (an empty one leaves the node free).
 eng::Vec2 YRBase::clampToMoveArea(eng::Vec2 target) const {
-    if (moveAbleRect_.size.width == 0.0f && moveAbleRect_.size.height == 0.0f) return target;
-    if (target.x < moveAbleRect_.getMinX()) target.x = moveAbleRect_.getMinX();
-    else if (target.x > moveAbleRect_.getMaxX()) target.x = moveAbleRect_.getMaxX();
-    if (target.y < moveAbleRect_.getMinY()) target.y = moveAbleRect_.getMinY();
-    else if (target.y > moveAbleRect_.getMaxY()) target.y = moveAbleRect_.getMaxY();
+    if (drag_.area.size.width == 0.0f && drag_.area.size.height == 0.0f) return target;
+    if (target.x < drag_.area.getMinX()) target.x = drag_.area.getMinX();
+    else if (target.x > drag_.area.getMaxX()) target.x = drag_.area.getMaxX();
+    if (target.y < drag_.area.getMinY()) target.y = drag_.area.getMinY();
+    else if (target.y > drag_.area.getMaxY()) target.y = drag_.area.getMaxY();
     return target;
 }
 
 void YRBase::touchEnded(eng::Touch* touch, eng::Event* /*event*/) {
     const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
-    if (touchEndedByCode_ || !touching_) return;
+    if (touch_.endedByCode || !touch_.touching) return;
     if (hasPressedLook()) setEffect(selected_);
     YRTouchEvent event = makeEvent(touch);
-    if (clickAble_ && isClick_ && !multiTouched_ && enabled_) {
+    if (click_.able && click_.isClick && !touch_.multiTouched && enabled_) {
         const int64_t now = YRUtils::millisecond();
-        if (now - lastClickTime_ <= doubleClickSpeed_ && onDoubleClick_) {
+        if (now - click_.lastTime <= click_.doubleClickSpeed && onDoubleClick_) {
             doEventDblClick(node_, &event);
         } else {
             doEventClick(node_, &event);
         }
-        lastClickTime_ = now;
+        click_.lastTime = now;
     }
-    if (moveAble_ && (!isClick_ || !clickAble_)) doEventMoveEnded(node_, &event);
-    if (globalMovingTouchId == touchId_) globalMovingTouchId = kNoTouch;
-    touchId_ = kNoTouch;
-    touching_ = false;
-    multiTouched_ = false;
+    if (drag_.able && (!click_.isClick || !click_.able)) doEventMoveEnded(node_, &event);
+    if (globalMovingTouchId == touch_.id) globalMovingTouchId = kNoTouch;
+    touch_.id = kNoTouch;
+    touch_.touching = false;
+    touch_.multiTouched = false;
     doEventTouchEnded(node_, &event);
 }
 
@@ -428,15 +428,15 @@ void YRBase::touchCancelled(eng::Touch* touch, eng::Event* event) {
 
 void YRBase::touchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* /*event*/) {
     const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
-    if (!touching_ || !(zoomAble_ || rotateAble_) || secondTouchId_ != kNoTouch) return;
+    if (!touch_.touching || !(pinch_.zoomAble || pinch_.rotateAble) || touch_.secondId != kNoTouch) return;
     for (eng::Touch* touch : touches) {
-        if (!touch || touch->getId() == firstTouchId_) continue;
-        pinching_ = true;
-        multiTouched_ = true;
-        secondTouchId_ = touch->getId();
-        isClick_ = false;
-        if (pinchAtFingers_ && !node_->isIgnoreAnchorPointForPosition()) {
-            const eng::Vec2 a = node_->convertToNodeSpace(touchLastInWorld_);
+        if (!touch || touch->getId() == touch_.firstId) continue;
+        pinch_.pinching = true;
+        touch_.multiTouched = true;
+        touch_.secondId = touch->getId();
+        click_.isClick = false;
+        if (pinch_.atFingers && !node_->isIgnoreAnchorPointForPosition()) {
+            const eng::Vec2 a = node_->convertToNodeSpace(drag_.lastInWorld);
             const eng::Vec2 b = node_->convertTouchToNodeSpace(touch);
             const eng::Vec2 middle = a + (b - a) * 0.5f;
             const eng::Vec2 world = node_->convertToWorldSpace(middle);
@@ -459,48 +459,48 @@ float clampScaleKeepingSign(float scale, float minimum, float maximum) {
 
 void YRBase::touchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* /*event*/) {
     const eng::RefPtr<eng::Node> keepAlive(node_);  // a callback may remove the node
-    if (!touching_ || !pinching_ || touchEndedByCode_) return;
+    if (!touch_.touching || !pinch_.pinching || touch_.endedByCode) return;
     eng::Touch* second = nullptr;
     for (eng::Touch* touch : touches)
-        if (touch && touch->getId() == secondTouchId_) second = touch;
+        if (touch && touch->getId() == touch_.secondId) second = touch;
     if (!second) return;
-    const double dx = static_cast<double>(second->getLocation().x) - touchLastInWorld_.x;
-    const double dy = static_cast<double>(second->getLocation().y) - touchLastInWorld_.y;
+    const double dx = static_cast<double>(second->getLocation().x) - drag_.lastInWorld.x;
+    const double dy = static_cast<double>(second->getLocation().y) - drag_.lastInWorld.y;
     const double dist = std::sqrt(dx * dx + dy * dy);
-    if (pinchDistance_ != 0.0) {
-        if (zoomAble_) {
+    if (pinch_.distance != 0.0) {
+        if (pinch_.zoomAble) {
             const float width = eng::Director::getInstance()->getWinSize().width;
-            const float factor = 1.0f + 2.0f * static_cast<float>(dist - pinchDistance_) / width;
-            const float sx = clampScaleKeepingSign(node_->getScaleX() * factor, zoomMinScale_, zoomMaxScale_);
+            const float factor = 1.0f + 2.0f * static_cast<float>(dist - pinch_.distance) / width;
+            const float sx = clampScaleKeepingSign(node_->getScaleX() * factor, pinch_.minScale, pinch_.maxScale);
             if (node_->getScaleX() == node_->getScaleY()) {
                 node_->setScale(sx);
             } else {
                 const float sy =
-                    clampScaleKeepingSign(node_->getScaleY() * factor, zoomMinScale_, zoomMaxScale_);
+                    clampScaleKeepingSign(node_->getScaleY() * factor, pinch_.minScale, pinch_.maxScale);
                 node_->setScale(sx, sy);
             }
         }
         // Two fingers at one point have no direction: leave the rotation alone.
-        if (rotateAble_ && dist > 0.0) {
+        if (pinch_.rotateAble && dist > 0.0) {
             double angle = std::atan(std::fabs(dy) / std::fabs(dx)) * 57.295780181884766;
             if (dy > 0 && dx < 0) angle = 180.0 - angle;
             else if (dy < 0 && dx < 0) angle = 180.0 + angle;
             else if (dy < 0 && dx > 0) angle = 360.0 - angle;
-            if (pinchAngle_ != 0.0) {
-                double rotation = node_->getRotation() - (angle - pinchAngle_);
+            if (pinch_.angle != 0.0) {
+                double rotation = node_->getRotation() - (angle - pinch_.angle);
                 if (rotation > 360.0) rotation -= 360.0;
                 if (rotation < 0.0) rotation += 360.0;
                 node_->setRotation(static_cast<float>(rotation));
             }
-            pinchAngle_ = angle;
+            pinch_.angle = angle;
         }
     }
-    pinchDistance_ = dist;
+    pinch_.distance = dist;
 }
 
 void YRBase::touchesEnded(const std::vector<eng::Touch*>& /*touches*/, eng::Event* /*event*/) {
-    pinching_ = false;
-    pinchDistance_ = pinchAngle_ = 0.0;
+    pinch_.pinching = false;
+    pinch_.distance = pinch_.angle = 0.0;
 }
 
 void YRBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event) {
@@ -512,52 +512,52 @@ void YRBase::touchesCancelled(const std::vector<eng::Touch*>& touches, eng::Even
 
 void YRBase::endThisTouch(eng::Touch* touch) {
     if (!touch) return;
-    touchEndedByCode_ = true;
+    touch_.endedByCode = true;
     auto copy = std::make_shared<eng::Touch>(*touch);
     ++g_endTouchCounter;
     // Keyed on the node: a node destroyed before the tick drops the call.
     node_->scheduleOnce(
         [this, copy](float) {
-            touchEndedByCode_ = false;
+            touch_.endedByCode = false;
             touchEnded(copy.get(), nullptr);
-            touchEndedByCode_ = true;
+            touch_.endedByCode = true;
         },
         0.0f, "EndTouchId" + std::to_string(g_endTouchCounter));
 }
 
 void YRBase::cancelThisTouch(eng::Touch* /*touch*/) {
     if (hasPressedLook()) setEffect(selected_);
-    touchEndedByCode_ = true;
+    touch_.endedByCode = true;
     resetVariable();
 }
 
 // ---- looks ----
 
 void YRBase::setEffect(bool on) {
-    if (selectedSpriteSuffix_) {
+    if (look_.selectedSuffix) {
         if (on) {
-            loadSpriteTextureAddSuffix(selectedSpriteSuffix_->c_str(), selectedSpriteSuffixExtra_.c_str(),
-                                       selectedSpriteAsync_);
+            loadSpriteTextureAddSuffix(look_.selectedSuffix->c_str(), look_.selectedSuffixExtra.c_str(),
+                                       look_.selectedAsync);
         } else {
-            loadSpriteTextureRemoveSuffix(selectedSpriteSuffix_->c_str(), selectedSpriteAsync_);
+            loadSpriteTextureRemoveSuffix(look_.selectedSuffix->c_str(), look_.selectedAsync);
         }
     }
-    if (effectColorEnabled_) setColorAndChildren(on ? effectColor_ : eng::Color3B::White);
-    if (effectOpacityEnabled_) setOpacityAndChildren(on ? effectOpacity_ : 255);
+    if (look_.colorEnabled) setColorAndChildren(on ? look_.color : eng::Color3B::White);
+    if (look_.opacityEnabled) setOpacityAndChildren(on ? look_.opacity : 255);
 }
 
 void YRBase::noClickMoveEffect() {
-    moveEffect_ = clickEffect_ = false;
-    effectColor_ = eng::Color3B::White;
-    effectOpacity_ = 255;
-    effectOpacityEnabled_ = effectColorEnabled_ = false;
+    drag_.effect = click_.effect = false;
+    look_.color = eng::Color3B::White;
+    look_.opacity = 255;
+    look_.opacityEnabled = look_.colorEnabled = false;
 }
 
 void YRBase::defaultClickMoveEffect() {
-    moveEffect_ = clickEffect_ = true;
-    effectColor_ = eng::Color3B(166, 166, 166);
-    effectOpacity_ = 180;
-    effectOpacityEnabled_ = effectColorEnabled_ = true;
+    drag_.effect = click_.effect = true;
+    look_.color = eng::Color3B(166, 166, 166);
+    look_.opacity = 180;
+    look_.opacityEnabled = look_.colorEnabled = true;
 }
 
 void YRBase::setOpacityAndChildren(uint8_t opacity) {
@@ -586,29 +586,29 @@ void YRBase::setColorAndChildren(const eng::Color3B& color) {
 
 void YRBase::setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async) {
     if (suffix) {
-        selectedSpriteSuffix_ = suffix;
+        look_.selectedSuffix = suffix;
     } else {
-        selectedSpriteSuffix_.reset();
+        look_.selectedSuffix.reset();
     }
-    if (extra) selectedSpriteSuffixExtra_ = extra;
-    selectedSpriteAsync_ = async;
+    if (extra) look_.selectedSuffixExtra = extra;
+    look_.selectedAsync = async;
 }
 
 const char* YRBase::getSelectedSpriteSuffix() const {
-    return selectedSpriteSuffix_ ? selectedSpriteSuffix_->c_str() : nullptr;
+    return look_.selectedSuffix ? look_.selectedSuffix->c_str() : nullptr;
 }
 
 void YRBase::setDisabledSpriteSuffix(const char* suffix, const char* extra) {
     if (suffix) {
-        disabledSpriteSuffix_ = suffix;
+        look_.disabledSuffix = suffix;
     } else {
-        disabledSpriteSuffix_.reset();
+        look_.disabledSuffix.reset();
     }
-    if (extra) disabledSpriteSuffixExtra_ = extra;
+    if (extra) look_.disabledSuffixExtra = extra;
 }
 
 const char* YRBase::getDisabledSpriteSuffix() const {
-    return disabledSpriteSuffix_ ? disabledSpriteSuffix_->c_str() : nullptr;
+    return look_.disabledSuffix ? look_.disabledSuffix->c_str() : nullptr;
 }
 
 void YRBase::setEnabled(bool enabled, bool recursive) {

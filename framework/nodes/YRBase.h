@@ -78,32 +78,32 @@ public:
     virtual void doOnExit();
 
     // ---- plain properties ----
-    int64_t getDoubleClickSpeed() const { return doubleClickSpeed_; }
-    void setDoubleClickSpeed(int64_t ms) { doubleClickSpeed_ = ms; }
-    bool getClickEffect() const { return clickEffect_; }
-    void setClickEffect(bool on) { clickEffect_ = on; }
-    bool getHorizontalMove() const { return horizontalMove_; }
-    void setHorizontalMove(bool on) { horizontalMove_ = on; }
-    bool getVerticalMove() const { return verticalMove_; }
-    void setVerticalMove(bool on) { verticalMove_ = on; }
-    bool getMoveEffect() const { return moveEffect_; }
-    void setMoveEffect(bool on) { moveEffect_ = on; }
-    const eng::Rect& getMoveAbleRect() const { return moveAbleRect_; }
-    void setMoveAbleRect(const eng::Rect& rect) { moveAbleRect_ = rect; }
-    float getZoomMinScale() const { return zoomMinScale_; }
-    void setZoomMinScale(float scale) { zoomMinScale_ = scale; }
-    float getZoomMaxScale() const { return zoomMaxScale_; }
-    void setZoomMaxScale(float scale) { zoomMaxScale_ = scale; }
-    bool getEffectOpacityEnabled() const { return effectOpacityEnabled_; }
-    void setEffectOpacityEnabled(bool on) { effectOpacityEnabled_ = on; }
-    uint8_t getEffectOpacity() const { return effectOpacity_; }
-    void setEffectOpacity(uint8_t opacity) { effectOpacity_ = opacity; }
-    bool getEffectColorEnabled() const { return effectColorEnabled_; }
-    void setEffectColorEnabled(bool on) { effectColorEnabled_ = on; }
-    const eng::Color3B& getEffectColor() const { return effectColor_; }
-    void setEffectColor(const eng::Color3B& color) { effectColor_ = color; }
-    bool getTouchOneNodeOnce() const { return touchOneNodeOnce_; }
-    void setTouchOneNodeOnce(bool on) { touchOneNodeOnce_ = on; }
+    int64_t getDoubleClickSpeed() const { return click_.doubleClickSpeed; }
+    void setDoubleClickSpeed(int64_t ms) { click_.doubleClickSpeed = ms; }
+    bool getClickEffect() const { return click_.effect; }
+    void setClickEffect(bool on) { click_.effect = on; }
+    bool getHorizontalMove() const { return drag_.horizontal; }
+    void setHorizontalMove(bool on) { drag_.horizontal = on; }
+    bool getVerticalMove() const { return drag_.vertical; }
+    void setVerticalMove(bool on) { drag_.vertical = on; }
+    bool getMoveEffect() const { return drag_.effect; }
+    void setMoveEffect(bool on) { drag_.effect = on; }
+    const eng::Rect& getMoveAbleRect() const { return drag_.area; }
+    void setMoveAbleRect(const eng::Rect& rect) { drag_.area = rect; }
+    float getZoomMinScale() const { return pinch_.minScale; }
+    void setZoomMinScale(float scale) { pinch_.minScale = scale; }
+    float getZoomMaxScale() const { return pinch_.maxScale; }
+    void setZoomMaxScale(float scale) { pinch_.maxScale = scale; }
+    bool getEffectOpacityEnabled() const { return look_.opacityEnabled; }
+    void setEffectOpacityEnabled(bool on) { look_.opacityEnabled = on; }
+    uint8_t getEffectOpacity() const { return look_.opacity; }
+    void setEffectOpacity(uint8_t opacity) { look_.opacity = opacity; }
+    bool getEffectColorEnabled() const { return look_.colorEnabled; }
+    void setEffectColorEnabled(bool on) { look_.colorEnabled = on; }
+    const eng::Color3B& getEffectColor() const { return look_.color; }
+    void setEffectColor(const eng::Color3B& color) { look_.color = color; }
+    bool getTouchOneNodeOnce() const { return touch_.oneNodeOnce; }
+    void setTouchOneNodeOnce(bool on) { touch_.oneNodeOnce = on; }
     int getAnimationActionTag() const { return animationActionTag_; }
     void setAnimationActionTag(int tag) { animationActionTag_ = tag; }
 
@@ -112,31 +112,31 @@ public:
     void setMoveAble(bool on);
     void setZoomAble(bool on, bool pinchAtFingers);
     void setRotateAble(bool on, bool pinchAtFingers);
-    bool isClickAble() const { return clickAble_; }
-    bool isMoveAble() const { return moveAble_; }
-    bool isZoomAble() const { return zoomAble_; }
-    bool isRotateAble() const { return rotateAble_; }
-    bool isClick() const { return isClick_; }
-    void setIsClick(bool click) { isClick_ = click; }
+    bool isClickAble() const { return click_.able; }
+    bool isMoveAble() const { return drag_.able; }
+    bool isZoomAble() const { return pinch_.zoomAble; }
+    bool isRotateAble() const { return pinch_.rotateAble; }
+    bool isClick() const { return click_.isClick; }
+    void setIsClick(bool click) { click_.isClick = click; }
     bool isSelected() const { return selected_; }
     void setIsSelected(bool selected);
-    void setRelativeMove(bool on) { relativeMove_ = on; }
-    bool isRelativeMove() const { return relativeMove_; }
-    void setInvisibleTouchAble(bool on) { invisibleTouchAble_ = on; }
-    bool isInvisibleTouchAble() const { return invisibleTouchAble_; }
+    void setRelativeMove(bool on) { drag_.relative = on; }
+    bool isRelativeMove() const { return drag_.relative; }
+    void setInvisibleTouchAble(bool on) { touch_.whileInvisible = on; }
+    bool isInvisibleTouchAble() const { return touch_.whileInvisible; }
     void setCustomizeTouchRect(const eng::Rect& rect, bool inNodeSpace);
-    const eng::Rect& getCustomizeTouchRect() const { return customizeTouchRect_; }
-    void cancelCustomizeTouchRect() { customizeTouchRectEnabled_ = false; }
-    bool isCustomizeTouchRectEnabled() const { return customizeTouchRectEnabled_; }
-    bool isCustomizeTouchRectInNode() const { return customizeTouchRectInNode_; }
+    const eng::Rect& getCustomizeTouchRect() const { return touch_.customRect; }
+    void cancelCustomizeTouchRect() { touch_.customRectEnabled = false; }
+    bool isCustomizeTouchRectEnabled() const { return touch_.customRectEnabled; }
+    bool isCustomizeTouchRectInNode() const { return touch_.customRectInNode; }
     void setTouchPriority(int priority);
-    int getTouchPriority() const { return touchPriority_; }
+    int getTouchPriority() const { return touch_.priority; }
     void setTouchSwallowsTouches(bool swallow);
-    bool isTouchSwallowsTouches() const { return touchSwallowsTouches_; }
+    bool isTouchSwallowsTouches() const { return touch_.swallows; }
     void setAutoRegisterTouchEventListener(bool on, bool recursive);
-    bool isTouching() const { return touching_; }
-    bool isPinching() const { return pinching_; }
-    int getTouchId() const { return touchId_; }
+    bool isTouching() const { return touch_.touching; }
+    bool isPinching() const { return pinch_.pinching; }
+    int getTouchId() const { return touch_.id; }
     void resetVariable();
 
     // ---- listeners ----
@@ -180,29 +180,29 @@ public:
     // The suffix and extra are copied. "|" as suffix names the pressed image in `extra`.
     void setSelectedSpriteSuffix(const char* suffix, const char* extra, bool async);
     void setSelectedFileName(const char* file) { setSelectedSpriteSuffix("|", file, false); }
-    void setNormalFileName(const char* file) { normalFileName_ = file ? file : ""; }
-    const std::string& getNormalFileName() const { return normalFileName_; }
-    bool hasSelectedSpriteSuffix() const { return selectedSpriteSuffix_.has_value(); }
+    void setNormalFileName(const char* file) { look_.normalFileName = file ? file : ""; }
+    const std::string& getNormalFileName() const { return look_.normalFileName; }
+    bool hasSelectedSpriteSuffix() const { return look_.selectedSuffix.has_value(); }
     const char* getSelectedSpriteSuffix() const;
-    const std::string& getSelectedSpriteSuffixExtra() const { return selectedSpriteSuffixExtra_; }
-    bool isSelectedSpriteAsync() const { return selectedSpriteAsync_; }
+    const std::string& getSelectedSpriteSuffixExtra() const { return look_.selectedSuffixExtra; }
+    bool isSelectedSpriteAsync() const { return look_.selectedAsync; }
     void setDisabledSpriteSuffix(const char* suffix, const char* extra);
     void setDisabledFileName(const char* file) { setDisabledSpriteSuffix("|", file); }
-    bool hasDisabledSpriteSuffix() const { return disabledSpriteSuffix_.has_value(); }
+    bool hasDisabledSpriteSuffix() const { return look_.disabledSuffix.has_value(); }
     const char* getDisabledSpriteSuffix() const;
-    const std::string& getDisabledSpriteSuffixExtra() const { return disabledSpriteSuffixExtra_; }
+    const std::string& getDisabledSpriteSuffixExtra() const { return look_.disabledSuffixExtra; }
     virtual void setEnabled(bool enabled, bool recursive);
     bool isEnabled() const { return enabled_; }
     virtual void setGrayEnabled(bool gray, bool recursive);
     bool isGrayEnabled() const { return grayEnabled_; }
 
     // ---- user data ----
-    void setUserTag(float tag) { userTag_ = tag; }
-    float getUserTag() const { return userTag_; }
-    void setUserString(const std::string& text) { userString_ = text; }
-    const std::string& getUserString() const { return userString_; }
-    void setUserRef(eng::Ref* object) { userRef_ = object; }
-    eng::Ref* getUserRef() const { return userRef_.get(); }
+    void setUserTag(float tag) { user_.tag = tag; }
+    float getUserTag() const { return user_.tag; }
+    void setUserString(const std::string& text) { user_.text = text; }
+    const std::string& getUserString() const { return user_.text; }
+    void setUserRef(eng::Ref* object) { user_.ref = object; }
+    eng::Ref* getUserRef() const { return user_.ref.get(); }
 
     // ---- save and restore ----
     void saveCurrentPosition();
@@ -226,24 +226,24 @@ public:
     void setSavedEnabled(bool value, bool recursive);
     void saveCurrentProperties();
 
-    const eng::Vec2& getSavedPosition() const { return savedPosition_; }
-    void setSavedPosition(const eng::Vec2& p) { savedPosition_ = p; }
-    float getSavedScale() const { return savedScaleX_; }
-    float getSavedScaleX() const { return savedScaleX_; }
-    void setSavedScaleX(float s) { savedScaleX_ = s; }
-    float getSavedScaleY() const { return savedScaleY_; }
-    void setSavedScaleY(float s) { savedScaleY_ = s; }
-    int getSavedZOrder() const { return savedZOrder_; }
-    void setSavedZOrder(int z) { savedZOrder_ = z; }
-    int getSavedGlobalZOrder() const { return savedGlobalZOrder_; }
-    void setSavedGlobalZOrder(int z) { savedGlobalZOrder_ = z; }
-    float getSavedRotation() const { return savedRotation_; }
-    void setSavedRotation(float r) { savedRotation_ = r; }
-    bool getSavedVisible() const { return savedVisible_; }
-    void setSavedVisible(bool v) { savedVisible_ = v; }
-    bool getSavedEnabled() const { return savedEnabled_; }
-    uint8_t getSavedOpacity() const { return savedOpacity_; }
-    void setSavedOpacity(uint8_t o) { savedOpacity_ = o; }
+    const eng::Vec2& getSavedPosition() const { return saved_.position; }
+    void setSavedPosition(const eng::Vec2& p) { saved_.position = p; }
+    float getSavedScale() const { return saved_.scaleX; }
+    float getSavedScaleX() const { return saved_.scaleX; }
+    void setSavedScaleX(float s) { saved_.scaleX = s; }
+    float getSavedScaleY() const { return saved_.scaleY; }
+    void setSavedScaleY(float s) { saved_.scaleY = s; }
+    int getSavedZOrder() const { return saved_.zOrder; }
+    void setSavedZOrder(int z) { saved_.zOrder = z; }
+    int getSavedGlobalZOrder() const { return saved_.globalZOrder; }
+    void setSavedGlobalZOrder(int z) { saved_.globalZOrder = z; }
+    float getSavedRotation() const { return saved_.rotation; }
+    void setSavedRotation(float r) { saved_.rotation = r; }
+    bool getSavedVisible() const { return saved_.visible; }
+    void setSavedVisible(bool v) { saved_.visible = v; }
+    bool getSavedEnabled() const { return saved_.enabled; }
+    uint8_t getSavedOpacity() const { return saved_.opacity; }
+    void setSavedOpacity(uint8_t o) { saved_.opacity = o; }
 
     // ---- geometry between nodes ----
     eng::Vec2 getPositionWorld() const;
@@ -260,7 +260,7 @@ public:
 
     // ---- following another node (held weakly: a destroyed node is let go) ----
     void followNode(eng::Node* node, const eng::Vec2& offset, bool followScale, bool followRotation);
-    eng::Node* getFollowingNode() const { return followingNode_.get(); }
+    eng::Node* getFollowingNode() const { return follow_.node.get(); }
 
     // ---- cloning ----
     YRBase* cloneToNode(eng::Node* parent, int zOrder, bool copyTouch, bool clonePlainChildren);
@@ -300,67 +300,114 @@ protected:
     eng::Vec2 scaleRatio(const eng::Vec2& over, const eng::Vec2& under) const;
 
 private:
-    eng::Node* node_;  // the engine node this behaviour is part of
+    // A tap: taking clicks, the pressed look, double clicks.
+    struct ClickState {
+        bool able = false;
+        bool effect = true;
+        bool isClick = false;
+        int64_t lastTime = 0;
+        int64_t doubleClickSpeed = 250;
+    };
+    // A drag: moving the node with the finger and where the finger has been.
+    struct DragState {
+        bool able = false;
+        bool effect = true;
+        bool relative = true;
+        bool horizontal = true;
+        bool vertical = true;
+        eng::Rect area;
+        eng::Vec2 nodeStart;
+        eng::Vec2 startInParent;
+        eng::Vec2 startInWorld;
+        eng::Vec2 lastInParent;
+        eng::Vec2 lastInWorld;
+        eng::Vec2 turnPoint;
+        eng::Vec2 maxDistance;
+        bool lastHorizontalDirection = false;
+        bool lastVerticalDirection = false;
+        bool firstMove = false;
+    };
+    // Two fingers: zoom and rotation.
+    struct PinchState {
+        bool zoomAble = false;
+        bool rotateAble = false;
+        bool atFingers = false;
+        bool pinching = false;
+        double distance = 0.0;
+        double angle = 0.0;
+        float minScale = 0.5f;
+        float maxScale = 2.0f;
+    };
+    // The state savePosition() and friends keep to return to.
+    struct SavedState {
+        eng::Vec2 position;
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        int zOrder = 0;
+        int globalZOrder = 0;
+        float rotation = 0.0f;
+        bool enabled = true;
+        bool visible = true;
+        uint8_t opacity = 255;
+    };
+    // Following another node.
+    struct FollowState {
+        eng::WeakRef<eng::Node> node;
+        eng::Vec2 offset;
+        bool scale = false;
+        bool rotation = false;
+    };
+    // The pressed, selected and disabled looks.
+    struct LookState {
+        std::optional<std::string> selectedSuffix;
+        std::string selectedSuffixExtra;
+        bool selectedAsync = false;
+        std::string normalFileName;
+        std::optional<std::string> disabledSuffix;
+        std::string disabledSuffixExtra;
+        bool opacityEnabled = true;
+        uint8_t opacity = 200;
+        bool colorEnabled = true;
+        eng::Color3B color{166, 166, 166};
+    };
 
-    int64_t lastClickTime_ = 0;
-    double pinchDistance_ = 0.0;
-    double pinchAngle_ = 0.0;
-    bool clickAble_ = false;
-    bool moveAble_ = false;
-    bool zoomAble_ = false;
-    bool rotateAble_ = false;
-    bool pinchAtFingers_ = false;
-    bool touchSwallowsTouches_ = true;
-    int touchPriority_ = 0;
-    bool touchEndedByCode_ = false;
-    eng::Vec2 nodeStartPosition_;
-    eng::Vec2 touchStartInParent_;
-    eng::Vec2 touchStartInWorld_;
-    eng::Vec2 touchLastInParent_;
-    eng::Vec2 touchLastInWorld_;
-    eng::Vec2 turnPoint_;
-    eng::Vec2 maxDragDistance_;
-    bool relativeMove_ = true;
-    int64_t touchBeganTime_ = 0;
-    bool lastHorizontalDirection_ = false;
-    bool lastVerticalDirection_ = false;
-    bool firstMove_ = false;
-    int touchId_ = kNoTouch;
-    int firstTouchId_ = kNoTouch;
-    int secondTouchId_ = kNoTouch;
-    bool touching_ = false;
-    bool pinching_ = false;
-    bool multiTouched_ = false;
-    bool isClick_ = false;
+    // The finger this node holds, and which touches it takes.
+    struct TouchState {
+        bool swallows = true;
+        int priority = 0;
+        bool endedByCode = false;
+        int64_t beganTime = 0;
+        int id = kNoTouch;
+        int firstId = kNoTouch;
+        int secondId = kNoTouch;
+        bool touching = false;
+        bool multiTouched = false;
+        bool customRectEnabled = false;
+        bool customRectInNode = false;
+        eng::Rect customRect;
+        bool whileInvisible = false;
+        bool oneNodeOnce = true;
+    };
+    // What the game hangs on the node.
+    struct UserData {
+        float tag = -1.0f;
+        std::string text;
+        eng::RefPtr<eng::Ref> ref;
+    };
+
+    eng::Node* node_;  // the engine node this behaviour is part of
+    TouchState touch_;
+    UserData user_;
+    ClickState click_;
+    DragState drag_;
+    PinchState pinch_;
+    SavedState saved_;
+    FollowState follow_;
+    LookState look_;
+
     bool selected_ = false;
-    bool customizeTouchRectEnabled_ = false;
-    bool customizeTouchRectInNode_ = false;
-    eng::Rect customizeTouchRect_;
     bool enabled_ = true;
-    bool invisibleTouchAble_ = false;
     bool grayEnabled_ = false;
-    std::optional<std::string> selectedSpriteSuffix_;
-    std::string selectedSpriteSuffixExtra_;
-    bool selectedSpriteAsync_ = false;
-    std::string normalFileName_;
-    std::optional<std::string> disabledSpriteSuffix_;
-    std::string disabledSpriteSuffixExtra_;
-    float userTag_ = -1.0f;
-    std::string userString_;
-    eng::RefPtr<eng::Ref> userRef_;
-    eng::Vec2 savedPosition_;
-    float savedScaleX_ = 1.0f;
-    float savedScaleY_ = 1.0f;
-    int savedZOrder_ = 0;
-    int savedGlobalZOrder_ = 0;
-    float savedRotation_ = 0.0f;
-    bool savedEnabled_ = true;
-    bool savedVisible_ = true;
-    uint8_t savedOpacity_ = 255;
-    eng::WeakRef<eng::Node> followingNode_;
-    eng::Vec2 followOffset_;
-    bool followScale_ = false;
-    bool followRotation_ = false;
     eng::TouchListenerOneByOne* singleTouchListener_ = nullptr;  // retained while registered
     eng::TouchListenerAllAtOnce* multiTouchListener_ = nullptr;  // retained while registered
     bool autoRegisterTouchEventListener_ = true;
@@ -369,18 +416,5 @@ private:
     AskCallback onTouchAble_, onWillMoveTo_;
     SelectedCallback onSelected_;
 
-    int64_t doubleClickSpeed_ = 250;
-    bool clickEffect_ = true;
-    bool horizontalMove_ = true;
-    bool verticalMove_ = true;
-    bool moveEffect_ = true;
-    eng::Rect moveAbleRect_;
-    float zoomMinScale_ = 0.5f;
-    float zoomMaxScale_ = 2.0f;
-    bool effectOpacityEnabled_ = true;
-    uint8_t effectOpacity_ = 200;
-    bool effectColorEnabled_ = true;
-    eng::Color3B effectColor_{166, 166, 166};
-    bool touchOneNodeOnce_ = true;
     int animationActionTag_ = 0;
 };

@@ -33,13 +33,13 @@ void forEachFrameworkDescendant(eng::Node* node, Fn fn) {
 
 // ---- save and restore ----
 
-void YRBase::saveCurrentPosition() { savedPosition_ = node_->getPosition(); }
+void YRBase::saveCurrentPosition() { saved_.position = node_->getPosition(); }
 
 void YRBase::restoreSavedPosition(float duration) {
     if (duration > 0.0f) {
-        node_->runAction(eng::MoveTo::create(duration, savedPosition_));
+        node_->runAction(eng::MoveTo::create(duration, saved_.position));
     } else {
-        node_->setPosition(savedPosition_);
+        node_->setPosition(saved_.position);
     }
 }
 
@@ -47,69 +47,69 @@ void YRBase::restoreSavedPosition(float duration, bool enabledDuring, bool enabl
                                   bool recursive, float delay, const std::function<void()>& done) {
     node_->runAction(eng::Sequence::create(
         YRActionSetEnabled::create(enabledDuring, recursive), eng::DelayTime::create(delay),
-        eng::MoveTo::create(duration, savedPosition_), YRActionSetEnabled::create(enabledAfter, recursive),
+        eng::MoveTo::create(duration, saved_.position), YRActionSetEnabled::create(enabledAfter, recursive),
         eng::CallFunc::create([done]() {
             if (done) done();
         })));
 }
 
 void YRBase::saveCurrentScale() {
-    savedScaleX_ = node_->getScaleX();
-    savedScaleY_ = node_->getScaleY();
+    saved_.scaleX = node_->getScaleX();
+    saved_.scaleY = node_->getScaleY();
 }
 
 void YRBase::restoreSavedScale(float duration) {
     if (duration > 0.0f) {
-        node_->runAction(eng::ScaleTo::create(duration, savedScaleX_, savedScaleY_));
+        node_->runAction(eng::ScaleTo::create(duration, saved_.scaleX, saved_.scaleY));
     } else {
-        node_->setScale(savedScaleX_, savedScaleY_);
+        node_->setScale(saved_.scaleX, saved_.scaleY);
     }
 }
 
-void YRBase::saveCurrentRotation() { savedRotation_ = node_->getRotation(); }
+void YRBase::saveCurrentRotation() { saved_.rotation = node_->getRotation(); }
 
 void YRBase::restoreSavedRotation(float duration) {
     if (duration > 0.0f) {
-        node_->runAction(eng::RotateTo::create(duration, savedRotation_));
+        node_->runAction(eng::RotateTo::create(duration, saved_.rotation));
     } else {
-        node_->setRotation(savedRotation_);
+        node_->setRotation(saved_.rotation);
     }
 }
 
-void YRBase::saveCurrentOpacity() { savedOpacity_ = node_->getOpacity(); }
+void YRBase::saveCurrentOpacity() { saved_.opacity = node_->getOpacity(); }
 
 void YRBase::restoreSavedOpacity(float duration) {
     if (duration > 0.0f) {
-        node_->runAction(eng::FadeTo::create(duration, savedOpacity_));
+        node_->runAction(eng::FadeTo::create(duration, saved_.opacity));
     } else {
-        node_->setOpacity(savedOpacity_);
+        node_->setOpacity(saved_.opacity);
     }
 }
 
-void YRBase::saveCurrentZOrder() { savedZOrder_ = node_->getLocalZOrder(); }
-void YRBase::restoreSavedZOrder() { node_->setLocalZOrder(savedZOrder_); }
-void YRBase::saveCurrentGlobalZOrder() { savedGlobalZOrder_ = static_cast<int>(node_->getGlobalZOrder()); }
-void YRBase::restoreSavedGlobalZOrder() { node_->setGlobalZOrder(static_cast<float>(savedGlobalZOrder_)); }
-void YRBase::saveCurrentVisible() { savedVisible_ = node_->isVisible(); }
-void YRBase::restoreSavedVisible() { node_->setVisible(savedVisible_); }
+void YRBase::saveCurrentZOrder() { saved_.zOrder = node_->getLocalZOrder(); }
+void YRBase::restoreSavedZOrder() { node_->setLocalZOrder(saved_.zOrder); }
+void YRBase::saveCurrentGlobalZOrder() { saved_.globalZOrder = static_cast<int>(node_->getGlobalZOrder()); }
+void YRBase::restoreSavedGlobalZOrder() { node_->setGlobalZOrder(static_cast<float>(saved_.globalZOrder)); }
+void YRBase::saveCurrentVisible() { saved_.visible = node_->isVisible(); }
+void YRBase::restoreSavedVisible() { node_->setVisible(saved_.visible); }
 
 void YRBase::saveCurrentEnabled(bool recursive) {
-    savedEnabled_ = enabled_;
-    if (recursive) forEachFrameworkDescendant(node_, [](YRBase* base) { base->savedEnabled_ = base->enabled_; });
+    saved_.enabled = enabled_;
+    if (recursive) forEachFrameworkDescendant(node_, [](YRBase* base) { base->saved_.enabled = base->enabled_; });
 }
 
 void YRBase::restoreSavedEnabled(bool recursive) {
-    setEnabled(savedEnabled_, false);
+    setEnabled(saved_.enabled, false);
     if (!recursive) return;
     for (eng::Node* child : node_->getChildren())
         if (YRBase* base = convertToYRBase(child)) base->restoreSavedEnabled(true);
 }
 
 void YRBase::setSavedEnabled(bool value, bool recursive) {
-    savedEnabled_ = value;
+    saved_.enabled = value;
     if (!recursive) return;
     for (eng::Node* child : node_->getChildren())  // one level only
-        if (YRBase* base = convertToYRBase(child)) base->savedEnabled_ = value;
+        if (YRBase* base = convertToYRBase(child)) base->saved_.enabled = value;
 }
 
 void YRBase::saveCurrentProperties() {
@@ -190,32 +190,32 @@ eng::Vec2 YRBase::getRotationInNodeXY(const eng::Node* node) const {
 // ---- following ----
 
 void YRBase::followNode(eng::Node* node, const eng::Vec2& offset, bool followScale, bool followRotation) {
-    const bool wasFollowing = followingNode_.get() != nullptr;
+    const bool wasFollowing = follow_.node.get() != nullptr;
     if (node && !wasFollowing) {
         node_->schedule([this](float) { updateFollowing(); }, kFollowKey);
     } else if (!node && wasFollowing) {
         node_->unschedule(kFollowKey);
     }
-    followingNode_ = node;
-    followOffset_ = offset;
-    followScale_ = followScale;
-    followRotation_ = followRotation;
+    follow_.node = node;
+    follow_.offset = offset;
+    follow_.scale = followScale;
+    follow_.rotation = followRotation;
 }
 
 void YRBase::updateFollowing() {
-    eng::Node* followed = followingNode_.get();
+    eng::Node* followed = follow_.node.get();
     if (!followed) {
         node_->unschedule(kFollowKey);  // the followed node is gone
         return;
     }
     if (!followed->isRunning() || !node_->isRunning()) return;
-    const eng::Vec2 target = getPositionFromNode(followed) + followOffset_;
+    const eng::Vec2 target = getPositionFromNode(followed) + follow_.offset;
     if (target != node_->getPosition()) node_->setPosition(target);
-    if (followScale_) {
+    if (follow_.scale) {
         const eng::Vec2 scale = getScaleFromNode(followed);
         if (scale.x != node_->getScaleX() || scale.y != node_->getScaleY()) node_->setScale(scale.x, scale.y);
     }
-    if (followRotation_) {
+    if (follow_.rotation) {
         const eng::Vec2 rotation = getRotationFromNodeXY(followed);
         if (rotation.x != node_->getRotationSkewX()) node_->setRotationSkewX(rotation.x);
         if (rotation.y != node_->getRotationSkewY()) node_->setRotationSkewY(rotation.y);
@@ -317,34 +317,34 @@ void YRBase::copyProperties(YRBase* from, YRBase* to, bool copyTouch) {
     target->setVisible(source->isVisible());
     target->setName(source->getName());
     if (copyTouch) {
-        to->moveAble_ = from->moveAble_;
-        to->horizontalMove_ = from->horizontalMove_;
-        to->verticalMove_ = from->verticalMove_;
-        to->clickAble_ = from->clickAble_;
-        to->touchPriority_ = from->touchPriority_;
-        to->touchSwallowsTouches_ = from->touchSwallowsTouches_;
-        to->moveEffect_ = from->moveEffect_;
-        to->clickEffect_ = from->clickEffect_;
-        to->effectColor_ = from->effectColor_;
-        to->effectOpacity_ = from->effectOpacity_;
-        to->effectColorEnabled_ = from->effectColorEnabled_;
-        to->effectOpacityEnabled_ = from->effectOpacityEnabled_;
+        to->drag_.able = from->drag_.able;
+        to->drag_.horizontal = from->drag_.horizontal;
+        to->drag_.vertical = from->drag_.vertical;
+        to->click_.able = from->click_.able;
+        to->touch_.priority = from->touch_.priority;
+        to->touch_.swallows = from->touch_.swallows;
+        to->drag_.effect = from->drag_.effect;
+        to->click_.effect = from->click_.effect;
+        to->look_.color = from->look_.color;
+        to->look_.opacity = from->look_.opacity;
+        to->look_.colorEnabled = from->look_.colorEnabled;
+        to->look_.opacityEnabled = from->look_.opacityEnabled;
     }
-    if (from->customizeTouchRectEnabled_)
-        to->setCustomizeTouchRect(from->customizeTouchRect_, from->customizeTouchRectInNode_);
-    to->setSelectedSpriteSuffix(from->getSelectedSpriteSuffix(), from->selectedSpriteSuffixExtra_.c_str(), false);
+    if (from->touch_.customRectEnabled)
+        to->setCustomizeTouchRect(from->touch_.customRect, from->touch_.customRectInNode);
+    to->setSelectedSpriteSuffix(from->getSelectedSpriteSuffix(), from->look_.selectedSuffixExtra.c_str(), false);
     to->setIsSelected(from->isSelected());
     if (copyTouch) {
-        to->zoomAble_ = from->zoomAble_;
-        to->zoomMinScale_ = from->zoomMinScale_;
-        to->zoomMaxScale_ = from->zoomMaxScale_;
-        to->rotateAble_ = from->rotateAble_;
+        to->pinch_.zoomAble = from->pinch_.zoomAble;
+        to->pinch_.minScale = from->pinch_.minScale;
+        to->pinch_.maxScale = from->pinch_.maxScale;
+        to->pinch_.rotateAble = from->pinch_.rotateAble;
         to->onSelected_ = from->onSelected_;
     }
     to->enabled_ = from->enabled_;
-    to->invisibleTouchAble_ = from->invisibleTouchAble_;
-    to->relativeMove_ = from->relativeMove_;
-    to->userTag_ = from->userTag_;
+    to->touch_.whileInvisible = from->touch_.whileInvisible;
+    to->drag_.relative = from->drag_.relative;
+    to->user_.tag = from->user_.tag;
 }
 
 // ---- timed actions ----
@@ -383,7 +383,7 @@ void fadeNodeOut(eng::Node* node, float duration, float delay, bool hide, bool s
 
 void YRBase::runActionFadeTo(float duration, int opacity, float delay, bool show, int depth, bool stopActions) {
     if (!isPlainLayer(this)) {
-        fadeNodeTo(node_, duration, opacity, savedOpacity_, delay, show, stopActions);
+        fadeNodeTo(node_, duration, opacity, saved_.opacity, delay, show, stopActions);
     } else if (show && !node_->isVisible()) {
         node_->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Show::create()));
     }
