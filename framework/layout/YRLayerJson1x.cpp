@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include "engine/actions/ColorActions.h"
 #include "engine/actions/EaseAction.h"
@@ -161,122 +162,158 @@ eng::Node* YRLayerJson1x::readJsonNode(const JsonValue& widget, eng::Node* node)
     return node;
 }
 
+namespace {
+
+// What one kind's reader gets: the widget's options and measures.
+struct KindRead {
+    YRLayerJson1x& layout;
+    const JsonValue& options;
+    JsonNodeType type;
+    const std::string& name;
+    float width, height;
+};
+// Fills in the kind's own options; answers the node to go on with (a reader
+// may make it), or null to leave the widget out.
+using KindReader = eng::Node* (*)(const KindRead& read, eng::Node* node);
+
+eng::Node* readImageView(const KindRead& read, eng::Node* node) {
+    auto* sprite = dynamic_cast<YRSprite*>(node);
+    if (!sprite) return node;
+    const std::string path = pathOf(read.options, "fileNameData");
+    if (!path.empty()) {
+        if (read.layout.usesSpriteFrames()) {
+            sprite->initWithSpriteFrameName(path);
+        } else {
+            sprite->initWithFile(path.c_str(), true);
+        }
+    }
+    applyPictureOptions(sprite, read.options);
+    return node;
+}
+
+eng::Node* readButton(const KindRead& read, eng::Node* node) {
+    auto* button = dynamic_cast<YRButton*>(node);
+    if (!button) return node;
+    const JsonValue& options = read.options;
+    const std::string normal = pathOf(options, "normalData");
+    if (!normal.empty()) {
+        button->setNormalFileName(normal.c_str());
+        if (read.layout.usesSpriteFrames()) {
+            button->initWithSpriteFrameName(normal);
+        } else {
+            button->initWithFile(normal.c_str(), true);
+        }
+    }
+    const std::string pressed = pathOf(options, "pressedData");
+    if (!pressed.empty()) {
+        button->setSelectedFileName(pressed.c_str());
+        button->noClickMoveEffect();  // the pressed image replaces the tint
+    }
+    const std::string disabled = pathOf(options, "disabledData");
+    if (!disabled.empty()) button->setDisabledFileName(disabled.c_str());
+    if (json::hasKey(options, "text") && json::hasKey(options, "fontName")) {
+        button->setTitle(json::getString(options, "text").c_str(), json::getString(options, "fontName").c_str(),
+                         json::getFloat(options, "fontSize", 20.0f),
+                         colourOf(options, "textColorR", "textColorG", "textColorB"));
+    }
+    applyPictureOptions(button, options);
+    return node;
+}
+
+eng::Node* readPanel(const KindRead& read, eng::Node* node) {
+    auto* layer = dynamic_cast<YRLayer*>(node);
+    if (!layer) return node;
+    layer->setContentSize(eng::Size(read.width, read.height));
+    if (json::getBool(read.options, "clipAble", false))
+        layer->setClipArea(eng::Rect(0, 0, read.width, read.height), false);
+    return node;
+}
+
+// Scroll, list and page views are made here, once their direction is known.
+eng::Node* readScrollKind(const KindRead& read, eng::Node*) {
+    const bool horizontal = json::getInt(read.options, "direction", 2) != 1;
+    eng::Node* node = read.layout.createJsonNodeByType(read.name, read.type, nullptr, nullptr, horizontal);
+    if (!node) return nullptr;
+    node->setContentSize(eng::Size(read.width, read.height));
+    if (json::getBool(read.options, "editorClipAble", false)) layout_kinds::setScrollClip(node);
+    layout_kinds::setScrollPageMode(node, read.type == JsonNodeType::PageView);
+    return node;
+}
+
+eng::Node* readLabel(const KindRead& read, eng::Node* node) {
+    auto* label = dynamic_cast<eng::Label*>(node);
+    if (!label) return node;
+    const JsonValue& options = read.options;
+    eng::TTFConfig config = label->getTTFConfig();
+    const float areaWidth = json::getFloat(options, "areaWidth");
+    const float areaHeight = json::getFloat(options, "areaHeight");
+    if (areaWidth != 0.0f && areaHeight != 0.0f)
+        label->setDimensions(static_cast<float>(eng::clampToInt(areaWidth, 0, kMaxLabelArea)),
+                             static_cast<float>(eng::clampToInt(areaHeight, 0, kMaxLabelArea)));
+    label->setTextColor(eng::Color4B(colourOf(options, "colorR", "colorG", "colorB"), 255));
+    label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
+    config.fontSize = static_cast<float>(eng::clampToInt(json::getFloat(options, "fontSize", 20.0f), 0, kMaxFontSize));
+    if (json::hasKey(options, "fontName")) config.fontFilePath = json::getString(options, "fontName");
+    label->setAlignment(static_cast<eng::TextHAlignment>(json::getInt(options, "hAlignment", 1)),
+                        static_cast<eng::TextVAlignment>(json::getInt(options, "vAlignment", 1)));
+    label->setTTFConfig(config);
+    label->setString(json::getString(options, "text"));
+    return node;
+}
+
+// A skeleton's files ride in the widget's custom property.
+eng::Node* readSpineView(const KindRead& read, eng::Node*) {
+    eng::JsonDocument custom;
+    if (!custom.parse(json::getString(read.options, "customProperty"), "customProperty")) return nullptr;
+    const std::string skeleton = json::getString(custom.root(), "JsonFile");
+    const std::string atlas = json::getString(custom.root(), "AtlasFile");
+    if (skeleton.empty() || atlas.empty()) {
+        eng::logWarn("YRUtils", "%s: %s %s", "YRLayerJson1x", "skeleton without files skipped:", read.name.c_str());
+        return nullptr;
+    }
+    eng::Node* node = read.layout.createJsonNodeByType(read.name, read.type, skeleton.c_str(), atlas.c_str(), false);
+    if (!node) return nullptr;
+    if (json::hasKey(custom.root(), "Skin")) layout_kinds::setSkeletonSkin(node, json::getString(custom.root(), "Skin"));
+    if (json::hasKey(custom.root(), "Animation"))
+        layout_kinds::playSkeletonAnimation(node, json::getString(custom.root(), "Animation"),
+                                            json::getBool(custom.root(), "AniLoop", false));
+    return node;
+}
+
+eng::Node* readBitmapFontLabel(const KindRead& read, eng::Node* node) {
+    auto* label = dynamic_cast<eng::Label*>(node);
+    if (!label) return node;
+    const JsonValue& options = read.options;
+    label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
+    label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
+    label->setBMFontFilePath(pathOf(options, "fileNameData"));
+    label->setString(json::getString(options, "text"));
+    if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(read.width, read.height));
+    return node;
+}
+
+// One reader per kind of the 1.x format; the 2.x kinds have none here.
+KindReader readerFor(JsonNodeType type) {
+    static const std::map<JsonNodeType, KindReader> kReaders = {
+        {JsonNodeType::ImageView, &readImageView},   {JsonNodeType::Button, &readButton},
+        {JsonNodeType::Panel, &readPanel},           {JsonNodeType::ScrollView, &readScrollKind},
+        {JsonNodeType::ListView, &readScrollKind},   {JsonNodeType::PageView, &readScrollKind},
+        {JsonNodeType::Label, &readLabel},           {JsonNodeType::SpineView, &readSpineView},
+        {JsonNodeType::LabelBMFont, &readBitmapFontLabel},
+    };
+    auto found = kReaders.find(type);
+    return found == kReaders.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
 eng::Node* YRLayerJson1x::readJsonNodeOptions(const JsonValue& widget, eng::Node* node) {
     const JsonValue& options = optionsOf(widget);
     const JsonNodeType type = jsonNodeTypeFromClassName(json::getString(widget, "classname"));
     const std::string name = json::getString(options, "name");
     const float width = json::getFloat(options, "width");
     const float height = json::getFloat(options, "height");
-
-    switch (type) {
-        case JsonNodeType::ImageView: {
-            auto* sprite = dynamic_cast<YRSprite*>(node);
-            if (!sprite) break;
-            const std::string path = pathOf(options, "fileNameData");
-            if (!path.empty()) {
-                if (useSpriteFrames_) {
-                    sprite->initWithSpriteFrameName(path);
-                } else {
-                    sprite->initWithFile(path.c_str(), true);
-                }
-            }
-            applyPictureOptions(sprite, options);
-            break;
-        }
-        case JsonNodeType::Button: {
-            auto* button = dynamic_cast<YRButton*>(node);
-            if (!button) break;
-            const std::string normal = pathOf(options, "normalData");
-            if (!normal.empty()) {
-                button->setNormalFileName(normal.c_str());
-                if (useSpriteFrames_) {
-                    button->initWithSpriteFrameName(normal);
-                } else {
-                    button->initWithFile(normal.c_str(), true);
-                }
-            }
-            const std::string pressed = pathOf(options, "pressedData");
-            if (!pressed.empty()) {
-                button->setSelectedFileName(pressed.c_str());
-                button->noClickMoveEffect();  // the pressed image replaces the tint
-            }
-            const std::string disabled = pathOf(options, "disabledData");
-            if (!disabled.empty()) button->setDisabledFileName(disabled.c_str());
-            if (json::hasKey(options, "text") && json::hasKey(options, "fontName")) {
-                button->setTitle(json::getString(options, "text").c_str(), json::getString(options, "fontName").c_str(),
-                                 json::getFloat(options, "fontSize", 20.0f),
-                                 colourOf(options, "textColorR", "textColorG", "textColorB"));
-            }
-            applyPictureOptions(button, options);
-            break;
-        }
-        case JsonNodeType::Panel: {
-            auto* layer = dynamic_cast<YRLayer*>(node);
-            if (!layer) break;
-            layer->setContentSize(eng::Size(width, height));
-            if (json::getBool(options, "clipAble", false)) layer->setClipArea(eng::Rect(0, 0, width, height), false);
-            break;
-        }
-        case JsonNodeType::ScrollView:
-        case JsonNodeType::ListView:
-        case JsonNodeType::PageView: {
-            const bool horizontal = json::getInt(options, "direction", 2) != 1;
-            node = createJsonNodeByType(name, type, nullptr, nullptr, horizontal);
-            if (!node) return nullptr;
-            node->setContentSize(eng::Size(width, height));
-            if (json::getBool(options, "editorClipAble", false)) layout_kinds::setScrollClip(node);
-            layout_kinds::setScrollPageMode(node, type == JsonNodeType::PageView);
-            break;
-        }
-        case JsonNodeType::Label: {
-            auto* label = dynamic_cast<eng::Label*>(node);
-            if (!label) break;
-            eng::TTFConfig config = label->getTTFConfig();
-            const float areaWidth = json::getFloat(options, "areaWidth");
-            const float areaHeight = json::getFloat(options, "areaHeight");
-            if (areaWidth != 0.0f && areaHeight != 0.0f)
-                label->setDimensions(static_cast<float>(eng::clampToInt(areaWidth, 0, kMaxLabelArea)),
-                                     static_cast<float>(eng::clampToInt(areaHeight, 0, kMaxLabelArea)));
-            label->setTextColor(eng::Color4B(colourOf(options, "colorR", "colorG", "colorB"), 255));
-            label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
-            config.fontSize =
-                static_cast<float>(eng::clampToInt(json::getFloat(options, "fontSize", 20.0f), 0, kMaxFontSize));
-            if (json::hasKey(options, "fontName")) config.fontFilePath = json::getString(options, "fontName");
-            label->setAlignment(static_cast<eng::TextHAlignment>(json::getInt(options, "hAlignment", 1)),
-                                static_cast<eng::TextVAlignment>(json::getInt(options, "vAlignment", 1)));
-            label->setTTFConfig(config);
-            label->setString(json::getString(options, "text"));
-            break;
-        }
-        case JsonNodeType::SpineView: {
-            eng::JsonDocument custom;
-            if (!custom.parse(json::getString(options, "customProperty"), "customProperty")) return nullptr;
-            const std::string skeleton = json::getString(custom.root(), "JsonFile");
-            const std::string atlas = json::getString(custom.root(), "AtlasFile");
-            if (skeleton.empty() || atlas.empty()) {
-                eng::logWarn("YRUtils", "%s: %s %s", "YRLayerJson1x", "skeleton without files skipped:", name.c_str());
-                return nullptr;
-            }
-            node = createJsonNodeByType(name, type, skeleton.c_str(), atlas.c_str(), false);
-            if (!node) return nullptr;
-            if (json::hasKey(custom.root(), "Skin")) layout_kinds::setSkeletonSkin(node, json::getString(custom.root(), "Skin"));
-            if (json::hasKey(custom.root(), "Animation"))
-                layout_kinds::playSkeletonAnimation(node, json::getString(custom.root(), "Animation"),
-                                                    json::getBool(custom.root(), "AniLoop", false));
-            break;
-        }
-        case JsonNodeType::LabelBMFont: {
-            auto* label = dynamic_cast<eng::Label*>(node);
-            if (!label) break;
-            label->setColor(colourOf(options, "colorR", "colorG", "colorB"));
-            label->setOpacity(static_cast<uint8_t>(json::getInt(options, "opacity", 255)));
-            label->setBMFontFilePath(pathOf(options, "fileNameData"));
-            label->setString(json::getString(options, "text"));
-            if (!json::getBool(options, "ignoreSize", true)) label->setContentSize(eng::Size(width, height));
-            break;
-        }
-        default: break;  // kinds of the 2.x format only
-    }
+    if (KindReader reader = readerFor(type)) node = reader(KindRead{*this, options, type, name, width, height}, node);
     if (!node) return nullptr;
 
     node->setLocalZOrder(json::getInt(options, "ZOrder", 0));

@@ -17,24 +17,24 @@ Robot::Robot() {
 
 Robot::~Robot() { eng::Director::getInstance()->reset(); }
 
-void Robot::send(int phase, eng::Vec2 at, int finger) {
+void Robot::send(Phase phase, eng::Vec2 at, int finger) {
     eng::View* view = eng::Director::getInstance()->getView();
     const eng::Vec2 px = view->designToDevice(at);
     const int ids[1] = {finger};
     const float xs[1] = {px.x};
     const float ys[1] = {px.y};
     switch (phase) {
-        case 0: view->handleTouchesBegin(1, ids, xs, ys); break;
-        case 1: view->handleTouchesMove(1, ids, xs, ys); break;
-        case 2: view->handleTouchesEnd(1, ids, xs, ys); break;
-        default: view->handleTouchesCancel(1, ids, xs, ys); break;
+        case Phase::Press: view->handleTouchesBegin(1, ids, xs, ys); break;
+        case Phase::Move: view->handleTouchesMove(1, ids, xs, ys); break;
+        case Phase::Release: view->handleTouchesEnd(1, ids, xs, ys); break;
+        case Phase::Cancel: view->handleTouchesCancel(1, ids, xs, ys); break;
     }
 }
 
-void Robot::press(eng::Vec2 at, int finger) { send(0, at, finger); }
-void Robot::move(eng::Vec2 to, int finger) { send(1, to, finger); }
-void Robot::release(eng::Vec2 at, int finger) { send(2, at, finger); }
-void Robot::cancel(eng::Vec2 at, int finger) { send(3, at, finger); }
+void Robot::press(eng::Vec2 at, int finger) { send(Phase::Press, at, finger); }
+void Robot::move(eng::Vec2 to, int finger) { send(Phase::Move, to, finger); }
+void Robot::release(eng::Vec2 at, int finger) { send(Phase::Release, at, finger); }
+void Robot::cancel(eng::Vec2 at, int finger) { send(Phase::Cancel, at, finger); }
 
 void Robot::tap(eng::Vec2 at, int finger) {
     press(at, finger);

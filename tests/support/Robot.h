@@ -45,7 +45,8 @@ public:
     static void setBeforeEachFrame(std::function<void()> hook);
 
 private:
-    void send(int phase, eng::Vec2 at, int finger);
+    enum class Phase { Press, Move, Release, Cancel };
+    void send(Phase phase, eng::Vec2 at, int finger);
 
     eng::ManualClock clock_{1000000};
     eng::Scene* scene_ = nullptr;
