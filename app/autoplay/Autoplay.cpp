@@ -177,6 +177,13 @@ void Autoplay::drag(eng::Node* node, eng::Vec2 toWorld) {
     finger_.drag(from, toWorld, node->getName());
 }
 
+void Autoplay::dragThrough(eng::Node* node, const std::vector<eng::Vec2>& worldPoints) {
+    if (!node || worldPoints.empty()) return;
+    const eng::Vec2 from = worldCentre(node);
+    trace_.write(now_, "drag " + formatPoint(from) + " " + formatPoint(worldPoints.back()) + " " + node->getName());
+    finger_.dragThrough(from, worldPoints, node->getName());
+}
+
 void Autoplay::fail(const std::string& why) {
     if (over_) return;
     failure_ = why;

@@ -53,6 +53,7 @@ public:
     void tap(eng::Node* node) override;
     void tapAt(eng::Node* node, eng::Vec2 world) override;
     void drag(eng::Node* node, eng::Vec2 toWorld) override;
+    void dragThrough(eng::Node* node, const std::vector<eng::Vec2>& worldPoints) override;
     double sceneSeconds() const override { return now_ - sceneEnteredAt_; }
     const RunProgress& progress() const override { return progress_; }
     bool canPlay(const std::string& sceneName) const override;

@@ -11,6 +11,7 @@ namespace {
 constexpr int kFingerId = 0;       // the window's mouse is finger 0 too
 constexpr int kTapHoldFrames = 6;  // 0.1 s at 60 frames a second
 constexpr float kDragUnitsPerFrame = 12.0f;  // 720 design units a second
+constexpr int kHoldFrames = 30;              // half a second
 
 }  // namespace
 
@@ -21,16 +22,29 @@ void BotFinger::tap(eng::Vec2 world, const std::string& target) {
 }
 
 void BotFinger::drag(eng::Vec2 fromWorld, eng::Vec2 toWorld, const std::string& target) {
+    dragThrough(fromWorld, {toWorld}, target);
+}
+
+void BotFinger::dragThrough(eng::Vec2 fromWorld, const std::vector<eng::Vec2>& points, const std::string& target) {
     steps_.push_back({Step::Kind::Press, fromWorld, target});
-    const eng::Vec2 delta(toWorld.x - fromWorld.x, toWorld.y - fromWorld.y);
-    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
-    for (int i = 1; i <= moves; ++i) {
-        const float t = float(i) / float(moves);
-        steps_.push_back({Step::Kind::Move, eng::Vec2(fromWorld.x + delta.x * t, fromWorld.y + delta.y * t), ""});
+    eng::Vec2 at = fromWorld;
+    for (size_t leg = 0; leg < points.size(); ++leg) {
+        const eng::Vec2 to = points[leg];
+        if (leg > 0 && to.x == at.x && to.y == at.y) {  // the same point again: hold
+            for (int i = 0; i < kHoldFrames; ++i) steps_.push_back({Step::Kind::Move, to, ""});
+            continue;
+        }
+        const eng::Vec2 delta(to.x - at.x, to.y - at.y);
+        const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+        const int moves = std::max(2, int(std::ceil(length / kDragUnitsPerFrame)));
+        for (int i = 1; i <= moves; ++i) {
+            const float t = float(i) / float(moves);
+            steps_.push_back({Step::Kind::Move, eng::Vec2(at.x + delta.x * t, at.y + delta.y * t), ""});
+        }
+        at = to;
     }
-    steps_.push_back({Step::Kind::Move, toWorld, ""});  // rest a frame before letting go
-    steps_.push_back({Step::Kind::Lift, toWorld, ""});
+    steps_.push_back({Step::Kind::Move, at, ""});  // rest a frame before letting go
+    steps_.push_back({Step::Kind::Lift, at, ""});
 }
 
 std::string BotFinger::pressTargetThisFrame() const {

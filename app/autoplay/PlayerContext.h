@@ -1,5 +1,6 @@
 #pragma once
 #include <random>
+#include <vector>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,6 +44,10 @@ public:
     // At a point of the node's own, where something else lies over its middle.
     virtual void tapAt(eng::Node* node, eng::Vec2 world) = 0;
     virtual void drag(eng::Node* node, eng::Vec2 toWorld) = 0;
+    // One drag through the points in turn, at the same pace; a point given
+    // twice in a row holds the finger there a moment (a tool that must grip
+    // before it is carried on).
+    virtual void dragThrough(eng::Node* node, const std::vector<eng::Vec2>& worldPoints) = 0;
 
     virtual double sceneSeconds() const = 0;  // game time since the scene's entrance finished
     virtual const RunProgress& progress() const = 0;

@@ -6,12 +6,15 @@
 #include "Classes/common/Common.h"
 
 #include "BaggagePlayer.h"
+#include "CarRepairPlayer.h"
 #include "CarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
+#include "SandcastlePlayer.h"
 #include "ShoppingPlayer.h"
 #include "StandInPlayer.h"
+#include "SwimmingPlayer.h"
 
 namespace bot {
 
@@ -19,10 +22,13 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
     // One row per scene the bot can play; add a row with each new scene's player.
     static const std::map<std::string, std::function<std::unique_ptr<ScenePlayer>()>> kPlayers = {
         {"Baggage", [] { return std::make_unique<BaggagePlayer>(); }},
+        {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
+        {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
         {"Children_Care", [] { return std::make_unique<CarePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
+        {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
         {"Shopping", [] { return std::make_unique<ShoppingPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);

@@ -9,7 +9,7 @@
 #include "framework/platform/YRUtils.h"
 #include "support/LogCapture.h"
 #include "support/Robot.h"
-#include "support/ScratchFolder.h"
+#include "support/SoundPack.h"
 
 namespace {
 
@@ -18,32 +18,18 @@ namespace {
 class YRUtilsSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(folder_.empty());
-        const std::string root = folder_;
-        mkdir((root + "/sound").c_str(), 0755);
-        std::ofstream(root + "/sound/click.mp3") << "x";
-        std::ofstream(root + "/sound/bgm.mp3") << "x";
-        std::ofstream(root + "/sound/bgm2.mp3") << "x";
-        eng::FileUtils::getInstance()->setResourceRoot(root);
-        eng::FileUtils::getInstance()->setWritablePath(root + "/writable");
-        eng::SettingsStore::getInstance()->openAt(root + "/writable");
-        auto owned = std::make_unique<eng::RecordingAudioEngine>();
-        audio = owned.get();
-        eng::AudioEngine::setInstance(std::move(owned));
-        YRUtils::resetSoundState();
+        ASSERT_TRUE(pack_.ok());
+        for (const char* file : {"sound/click.mp3", "sound/bgm.mp3", "sound/bgm2.mp3"}) pack_.addFile(file);
+        pack_.install();
+        audio = pack_.audio();
     }
-    void TearDown() override {
-        YRUtils::resetSoundState();
-        eng::AudioEngine::setInstance(nullptr);
-        eng::FileUtils::getInstance()->resetToDefaults();
-    }
+    void TearDown() override { pack_.uninstall(); }
 
     testing_support::Robot robot;
     eng::RecordingAudioEngine* audio = nullptr;
 
 private:
-    ScratchFolder scratch_;
-    const std::string folder_ = scratch_.folder();
+    SoundPack pack_;
 };
 
 TEST_F(YRUtilsSound, EffectsPlayByTheirKey) {

@@ -19,7 +19,7 @@
 #include "framework/platform/YRUtils.h"
 #include "support/LogCapture.h"
 #include "support/Robot.h"
-#include "support/ScratchFolder.h"
+#include "support/SoundPack.h"
 
 namespace {
 
@@ -30,28 +30,19 @@ using Controller = QVAudioControllerT<SoundTemplate>;
 class AudioController : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(folder_.empty());
-        const std::string root = folder_;
-        mkdir((root + "/sound").c_str(), 0755);
+        ASSERT_TRUE(pack_.ok());
         SoundCatalogue::size();  // builds the catalogue
         for (const auto& entry : SoundCatalogue::mapdata) {
             std::vector<std::string> files;
             Controller::split(entry.second->files, ":", files);
-            for (const std::string& file : files) std::ofstream(root + "/" + file) << "x";
+            for (const std::string& file : files) pack_.addFile(file);
         }
-        eng::FileUtils::getInstance()->setResourceRoot(root);
-        eng::FileUtils::getInstance()->setWritablePath(root + "/writable");
-        eng::SettingsStore::getInstance()->openAt(root + "/writable");
-        auto owned = std::make_unique<eng::RecordingAudioEngine>();
-        audio = owned.get();
-        eng::AudioEngine::setInstance(std::move(owned));
-        YRUtils::resetSoundState();
+        pack_.install();
+        audio = pack_.audio();
     }
     void TearDown() override {
         Common::sound.releaseAllSound();
-        YRUtils::resetSoundState();
-        eng::AudioEngine::setInstance(nullptr);
-        eng::FileUtils::getInstance()->resetToDefaults();
+        pack_.uninstall();
     }
 
     // The files the engine was asked to play, in order, since the last clear.
@@ -75,17 +66,14 @@ protected:
         EXPECT_TRUE(robot.waitUntil(condition, maxSeconds));
         return now() - start;
     }
-    void removeFromPack(const std::string& file) {
-        std::remove((std::string(folder_) + "/" + file).c_str());
-    }
+    void removeFromPack(const std::string& file) { pack_.removeFile(file); }
 
     testing_support::Robot robot;
     eng::RecordingAudioEngine* audio = nullptr;
     Controller sound;
 
 private:
-    ScratchFolder scratch_;
-    const std::string folder_ = scratch_.folder();
+    SoundPack pack_;
 };
 
 constexpr int64_t kTickMs = 100;
