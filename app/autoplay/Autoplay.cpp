@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* kTag = "autoplay";
 constexpr double kStallSeconds = 60.0;
+// Touching on and on with nothing to show for it is a stall too: no scene
+// takes a child this long between entering, finishing and rewards.
+constexpr double kProgressSeconds = 600.0;
 constexpr int kMainLayerTag = 4004;
 
 eng::Node* findByName(eng::Node* node, const std::string& name) {
@@ -57,14 +60,17 @@ bool Autoplay::start() {
         switch (event.kind) {
             case GameManager::ProgressEvent::Kind::GameFinished:
                 progress_.finishedGames.insert(int(event.game));
+                lastProgressAt_ = now_;
                 trace_.write(now_, "finish " + std::to_string(int(event.game)));
                 break;
             case GameManager::ProgressEvent::Kind::PieceWon:
                 progress_.piecesWon.insert({event.picture, event.piece});
+                lastProgressAt_ = now_;
                 trace_.write(now_, "piece " + std::to_string(event.picture) + " " + std::to_string(event.piece));
                 break;
             case GameManager::ProgressEvent::Kind::PiecePlaced:
                 progress_.piecesPlaced.insert({event.picture, event.piece});
+                lastProgressAt_ = now_;
                 trace_.write(now_, "placed " + std::to_string(event.picture) + " " + std::to_string(event.piece));
                 break;
         }
@@ -99,6 +105,11 @@ void Autoplay::afterStep(double now) {
         end("the time is up");
         return;
     }
+    if (now_ - lastProgressAt_ > kProgressSeconds) {
+        fail("no progress for 600 s in " + sceneName_ + " though the bot kept touching; its player was waiting for " +
+             (player_ ? player_->waitingFor() : std::string("a scene it knows")));
+        return;
+    }
     if (now_ - trace_.lastLineSeconds() > kStallSeconds) {
         fail("no progress for 60 s in " + (sceneName_.empty() ? std::string("the start-up") : sceneName_) +
              "; its player was waiting for " + (player_ ? player_->waitingFor() : std::string("a scene it knows")));
@@ -129,6 +140,7 @@ void Autoplay::watchScene() {
     sceneName_ = name;
     sceneNumber_ = int(Common::getGameNumber(name));
     sceneEnteredAt_ = now_;
+    lastProgressAt_ = now_;
     player_ = makePlayerFor(name);
     trace_.write(now_, "enter " + std::to_string(sceneNumber_) + " " + name);
     char stamp[32];

@@ -77,6 +77,7 @@ private:
     std::string sceneName_;  // the entered scene, "" before the first
     int sceneNumber_ = 0;
     double sceneEnteredAt_ = 0.0;
+    double lastProgressAt_ = 0.0;  // the last scene entered, game finished or piece won or placed
     std::unique_ptr<ScenePlayer> player_;
     RunProgress progress_;
 

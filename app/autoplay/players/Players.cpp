@@ -8,6 +8,7 @@
 #include "BaggagePlayer.h"
 #include "CarRepairPlayer.h"
 #include "CarePlayer.h"
+#include "DogCarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
@@ -25,6 +26,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
         {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
         {"Children_Care", [] { return std::make_unique<CarePlayer>(); }},
+        {"Dog_Hurt", [] { return std::make_unique<DogCarePlayer>(); }},
         {"Homepage", [] { return std::make_unique<HomepagePlayer>(); }},
         {"Jigsaw", [] { return std::make_unique<JigsawPlayer>(); }},
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
