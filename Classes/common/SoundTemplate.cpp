@@ -120,6 +120,7 @@ const Row kRows[] = {
     {"P002:reset", "sound/reset.mp3", 0.0f, 0.0f, false, ""},
     {"P003:P003_aside", "sound/voice_P003_aside.mp3", 0.0f, 0.0f, false, ""},
     {"P003:P003_go", "sound/voice_P003_go.mp3", 0.0f, 0.0f, false, ""},
+    {"P003:P003_tip", "sound/voice_P003_tip.mp3", 0.0f, 0.0f, false, ""},
     {"P003:belt", "sound/P003_belt.mp3", 0.6f, 0.0f, false, "P003:belt"},
     {"P003:brother_eaten", "sound/General_eat.mp3", 1.0f, 0.0f, false, "P003:brother_eaten"},
     {"P003:wipe", "sound/P003_wipe.mp3", 0.7f, 0.0f, false, "P003:wipe"},

@@ -8,13 +8,15 @@
 #include "BaggagePlayer.h"
 #include "BeachPlayer.h"
 #include "CarRepairPlayer.h"
-#include "DogCarePlayer.h"
+#include "CarePlayer.h"
 #include "DinnerPlayer.h"
+#include "DogCarePlayer.h"
 #include "HomepagePlayer.h"
 #include "JigsawPlayer.h"
 #include "MapPlayer.h"
-#include "SandpitPlayer.h"
 #include "SandcastlePlayer.h"
+#include "SandpitPlayer.h"
+#include "ShoppingPlayer.h"
 #include "StandInPlayer.h"
 #include "SunburnPlayer.h"
 #include "SwimmingPlayer.h"
@@ -28,6 +30,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Beach_Clean", [] { return std::make_unique<BeachPlayer>(); }},
         {"Boy_Swimming", [] { return std::make_unique<SwimmingPlayer>(); }},
         {"Car_Repair", [] { return std::make_unique<CarRepairPlayer>(); }},
+        {"Children_Care", [] { return std::make_unique<CarePlayer>(); }},
         {"Dinner_Prepartion", [] { return std::make_unique<DinnerPlayer>(); }},
         {"Dog_Hurt", [] { return std::make_unique<DogCarePlayer>(); }},
         {"Girl_Sandpit", [] { return std::make_unique<SandpitPlayer>(); }},
@@ -36,6 +39,7 @@ std::unique_ptr<ScenePlayer> makePlayerFor(const std::string& sceneName) {
         {"Main_Scene", [] { return std::make_unique<MapPlayer>(); }},
         {"Mom_Sunburn", [] { return std::make_unique<SunburnPlayer>(); }},
         {"Sandcastle", [] { return std::make_unique<SandcastlePlayer>(); }},
+        {"Shopping", [] { return std::make_unique<ShoppingPlayer>(); }},
     };
     auto found = kPlayers.find(sceneName);
     if (found != kPlayers.end()) return found->second();

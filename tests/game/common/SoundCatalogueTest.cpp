@@ -23,8 +23,8 @@ std::vector<std::string> splitFiles(const std::string& files) {
 }
 
 TEST(SoundCatalogue, HoldsEveryRowOnce) {
-    EXPECT_EQ(SoundTemplate::tableRowCount(), 173);
-    EXPECT_EQ(SoundCatalogue::size(), 173u) << "no key is defined twice";
+    EXPECT_EQ(SoundTemplate::tableRowCount(), 174);
+    EXPECT_EQ(SoundCatalogue::size(), 174u) << "no key is defined twice";
 
     std::set<std::string> paths, groups;
     for (const auto& [key, row] : SoundCatalogue::mapdata) {
@@ -46,7 +46,7 @@ TEST(SoundCatalogue, HoldsEveryRowOnce) {
             EXPECT_EQ(row->exclusiveKeys, key) << "only own keys in this game";
         }
     }
-    EXPECT_EQ(paths.size(), 170u);
+    EXPECT_EQ(paths.size(), 171u);
     EXPECT_EQ(groups.size(), 19u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(SoundCatalogueLanguage, IsRebuiltWhenTheLanguageChanges) {
     const std::string before = SoundCatalogue::lastLoadLanguage;
     ConfigLanguageSetting* language = ConfigLanguageSetting::instance();
     language->setCurLanguage(before == "Korean" ? 9 : 8);
-    EXPECT_EQ(SoundCatalogue::size(), 173u);
+    EXPECT_EQ(SoundCatalogue::size(), 174u);
     EXPECT_EQ(SoundCatalogue::lastLoadLanguage, language->getCurLanguageName());
     EXPECT_NE(SoundCatalogue::lastLoadLanguage, before);
     EXPECT_EQ(SoundCatalogue::Tem("General:change")->files, "sound/General_change.mp3")
