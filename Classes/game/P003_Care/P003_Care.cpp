@@ -6,6 +6,7 @@
 
 #include "Classes/common/Common.h"
 #include "Classes/common/PLoader.h"
+#include "Classes/common/TouchWatch.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/WeakRef.h"
 #include "engine/events/Touch.h"
@@ -159,21 +160,13 @@ void P003_Care::initPore() {
 
 void P003_Care::initTime() {
     schedule([this](float dt) { checkDoing(dt); }, kIdleCheckEvery, kIdleCheck);
-    YRLayer* watch = YRLayer::create();
-    if (!watch) return;
-    watch->setContentSize(winSize);
-    watch->setTouchSwallowsTouches(false);
-    watch->noClickMoveEffect();
-    watch->setOnTouchAble([this](eng::Node*, YRTouchEvent*) {
-        unschedule(kIdleCheck);
-        return true;
-    });
-    watch->setOnWillMoveTo([](eng::Node*, YRTouchEvent*) { return false; });
-    watch->setOnTouchEnded([this](eng::Node*, YRTouchEvent*) {
-        tipTime = 0;
-        schedule([this](float dt) { checkDoing(dt); }, kIdleCheckEvery, kIdleCheck);
-    });
-    addChild(watch, 10000);
+    YRLayer* watch = createTouchWatch(
+        winSize, [this] { unschedule(kIdleCheck); },
+        [this] {
+            tipTime = 0;
+            schedule([this](float dt) { checkDoing(dt); }, kIdleCheckEvery, kIdleCheck);
+        });
+    if (watch) addChild(watch, 10000);
 }
 
 void P003_Care::checkDoing(float dt) {
