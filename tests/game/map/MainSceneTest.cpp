@@ -142,6 +142,23 @@ TEST_F(MainScene, ReturningFromAGameRecordsProgressParksAndRewards) {
     }
 }
 
+// After the trip a child may play any game again: once a game has handed out
+// all its pieces, coming back from it wins nothing, and the map must not stay
+// covered waiting for a reward that never comes.
+TEST_F(MainScene, AGameThatGaveAllItsPiecesRewardsNothingAndLeavesTheMapPlayable) {
+    GameManager* manager = GameManager::getInstance();
+    const int most = manager->getMaxJigsawCountOnMiniGame(GameNumber::Sandcastle);
+    ASSERT_GT(most, 0);
+    for (int n = 0; n < most; ++n) manager->addJigsawCountOnMiniGame(GameNumber::Sandcastle);
+    P013_MainScene* map = enterFrom({6, true, true, 0, 12}, 11);
+    ASSERT_NE(map, nullptr);
+    robot.advance(3.0f);  // the car fades in; a reward would be showing by now
+    EXPECT_EQ(dialogOf(map), nullptr);
+    EXPECT_FALSE(map->isCoverLayerOn());
+    EXPECT_EQ(manager->getJigsawCountOnMiniGame(GameNumber::Sandcastle), most);
+    EXPECT_EQ(manager->getGameProgress(), 11);
+}
+
 TEST_F(MainScene, ParkingLeavesTheCarBeforeOrPastItsStop) {
     P013_MainScene* map = enterFrom({12, false, true, 0, 6}, 4);
     ASSERT_NE(map, nullptr);
