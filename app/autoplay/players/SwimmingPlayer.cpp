@@ -1,5 +1,7 @@
 #include "SwimmingPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -43,6 +45,42 @@ eng::Vec2 inPlace(PlayerContext& context, eng::Node* container) {
     eng::Vec2 at = context.worldCentre(container);
     if (at.x < 0) at = at + kContainerSlide;
     return at;
+}
+
+// The tweezers take a spine as soon as their rectangle meets it and then settle this far from it.
+const eng::Vec2 kTweezersOnSpine(40, 25);
+constexpr float kFingerStep = 12.0f;  // about what the finger moves in a frame
+
+// The first shown spine the tweezers' rectangle meets on the straight way from where they are to `to`.
+int firstSpineMet(PlayerContext& context, eng::Node* tweezers, eng::Vec2 to) {
+    const eng::Rect home = rectOf(tweezers);
+    const eng::Vec2 from = context.worldCentre(tweezers);
+    const float length = from.distance(to);
+    const int steps = std::max(1, int(std::ceil(length / kFingerStep)));
+    for (int i = 0; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        eng::Rect at = home;
+        at.origin = home.origin + (to - from) * t;
+        for (int n = 1; n <= 8; ++n) {
+            eng::Node* spine = context.find(numbered("urchin", n));
+            if (spine && spine->isVisible() && at.intersectsRect(rectOf(spine))) return n;
+        }
+    }
+    return 0;
+}
+
+// A shown spine that the tweezers meet first on their way to it, so the one taken is the one
+// aimed at (taking another on the way would leave the tweezers off the finger's line). 0: none.
+int spineToPick(PlayerContext& context, eng::Node* tweezers) {
+    int fallback = 0;
+    for (int n = 1; n <= 8; ++n) {
+        eng::Node* spine = context.find(numbered("urchin", n));
+        if (!spine || !spine->isVisible()) continue;
+        if (!fallback) fallback = n;
+        const int met = firstSpineMet(context, tweezers, context.worldCentre(spine));
+        if (met == n) return n;
+    }
+    return fallback;
 }
 
 std::string animationOf(eng::Node* node) {
@@ -162,11 +200,13 @@ ScenePlayer::Verdict SwimmingPlayer::play(PlayerContext& context) {
     eng::Node* tweezers = context.find("tweezers2");
     eng::Node* plate = context.find("plate");
     if (tweezers && plate && ready(tweezers))
-        for (int n = 1; n <= 8; ++n) {
+        if (const int n = spineToPick(context, tweezers)) {
             eng::Node* spine = context.find(numbered("urchin", n));
-            if (!spine || !spine->isVisible()) continue;
             const eng::Vec2 grip = context.worldCentre(spine);
-            context.dragThrough(tweezers, {grip, grip, inPlace(context, plate), inPlace(context, plate)});
+            // The tweezers take the spine and settle a little off it, then follow the finger's moves
+            // from there: aim the finger so that the tweezers, not the finger, come onto the plate.
+            const eng::Vec2 drop = inPlace(context, plate) - kTweezersOnSpine;
+            context.dragThrough(tweezers, {grip, grip, drop, drop});
             waiting_ = "a spine on the plate";
             return Verdict::Playing;
         }

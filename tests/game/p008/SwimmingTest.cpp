@@ -173,6 +173,37 @@ protected:
             robot.advance(1.2f);
         }
     }
+    // As a child does: takes the first spine still in his skin (or whichever the tweezers meet
+    // first on the way), then steers by watching the tweezers, not the finger, onto the plate.
+    void pickSpinesWatchingTheTweezers() {
+        const auto towards = [](eng::Vec2 from, eng::Vec2 to) {
+            const eng::Vec2 d = to - from;
+            const float length = from.distance(to);
+            return length <= 12.0f ? to : from + d * (12.0f / length);
+        };
+        for (int tries = 0; tries < 8 && game->getSpinesRemoved() < P008_Swimming::kSpines; ++tries) {
+            int n = 1;
+            while (n < 8 && !find(numbered("urchin", n))->isVisible()) ++n;
+            waitReady("tweezers2");
+            eng::Node* tweezers = find("tweezers2");
+            const eng::Vec2 grip = worldOf(find(numbered("urchin", n)));
+            eng::Vec2 finger = worldOf(tweezers);
+            robot.press(finger);
+            robot.frame();
+            for (int frame = 0; frame < 300 && game->getUrchinHeld() == 0; ++frame) {
+                finger = towards(finger, grip);
+                robot.move(finger);
+                robot.frame();
+            }
+            for (int frame = 0; frame < 300 && game->getUrchinHeld() != 0; ++frame) {
+                finger = finger + (towards(worldOf(tweezers), inPlace("plate")) - worldOf(tweezers));
+                robot.move(finger);
+                robot.frame();
+            }
+            robot.release(finger);
+            robot.advance(1.2f);
+        }
+    }
 
     P008_Swimming* game = nullptr;
 };
@@ -322,3 +353,27 @@ TEST_F(Swimming, ContainersMoveOnlyWhenFullyOutOrFullyIn) {
 }
 
 }  // namespace
+
+// Each seed places the spines and grazes anew; none may leave the boy half treated.
+class SwimmingEverySeed : public Swimming, public testing::WithParamInterface<long> {};
+
+TEST_P(SwimmingEverySeed, PlayedByTouchToTheEnd) {
+    const long seed = GetParam();
+    ASSERT_NE(open(seed), nullptr);
+    start();
+    cutSeaweed();
+    ASSERT_EQ(game->getSeaweedCut(), P008_Swimming::kSeaweeds);
+    healGrazes();
+    ASSERT_EQ(game->getGrazesHealed(), P008_Swimming::kGrazes);
+    for (int i = 0; i < 3; ++i) stunAndBucket(i);
+    for (int k = 1; k <= 3; ++k) bandage(k);
+    ASSERT_EQ(game->getSwellingsBandaged(), P008_Swimming::kSwellings);
+    EXPECT_FALSE(GameManager::getInstance()->isLastGameFinished()) << "not before the spines are out";
+    pickSpinesWatchingTheTweezers();
+    EXPECT_EQ(game->getSpinesRemoved(), P008_Swimming::kSpines);
+    robot.advance(1.0f);
+    EXPECT_EQ(GameManager::getInstance()->getLastGameIndex(), 8);
+    EXPECT_TRUE(GameManager::getInstance()->isLastGameFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(ThirtySeeds, SwimmingEverySeed, testing::Range(1L, 31L));
