@@ -28,11 +28,7 @@ protected:
         jigsaw = enter<P012_Jigsaw>(P012_Jigsaw::createScene(new float(static_cast<float>(picture))));
         return jigsaw;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : jigsaw->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(jigsaw); }
     eng::Node* find(const std::string& name) const { return layout()->getSubNode(name); }
     YRSprite* trayPiece(int piece) const { return jigsaw->getMenuLayer()->getPieceSprite(piece); }
     eng::Vec2 world(eng::Node* node) const { return node->getParent()->convertToWorldSpace(node->getPosition()); }

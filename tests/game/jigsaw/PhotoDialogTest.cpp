@@ -27,11 +27,7 @@ protected:
         ASSERT_NE(scene, nullptr);
         robot.advance(0.5f);
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : scene->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(scene); }
     eng::Vec2 world(eng::Node* node) const { return node->getParent()->convertToWorldSpace(node->getPosition()); }
     P006_Photo* openPhoto() {
         robot.tap(world(layout()->getSubButton("camera")));

@@ -22,11 +22,7 @@ protected:
         game = enter<P001_Baggage>(P001_Baggage::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     YRSprite* slot(int n) const { return layout()->getSubSprite(("objective_" + std::to_string(n)).c_str()); }
     YRSkeletonAnimation* suitcase() const { return layout()->getSubSkeleton("suitcaseAni"); }
     eng::Node* bubble() const { return layout()->getSubSprite("bubblebox"); }

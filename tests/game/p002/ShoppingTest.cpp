@@ -26,11 +26,7 @@ protected:
         game = enter<P002_Shopping>(P002_Shopping::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     YRSprite* good(int number) const {
         for (eng::Node* child : layout()->getSubLayer("commodity")->getChildren())
             if (child->getTag() == number) return dynamic_cast<YRSprite*>(child);

@@ -26,11 +26,7 @@ protected:
         game = enter<P003_Care>(P003_Care::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     YRSprite* sprite(const std::string& name) const { return layout()->getSubSprite(name); }
     eng::Vec2 at(eng::Node* node) const { return node->getParent()->convertToWorldSpace(node->getPosition()); }
     bool shown(const std::string& name) const {

@@ -23,11 +23,7 @@ protected:
         game = enter<P004_CarRepair>(P004_CarRepair::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     eng::Node* find(const std::string& name) const { return testing_support::findByName(game, name); }
     YRSprite* sprite(const std::string& name) const { return dynamic_cast<YRSprite*>(find(name)); }
     static std::string numbered(const char* prefix, int n) {

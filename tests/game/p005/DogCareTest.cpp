@@ -25,11 +25,7 @@ protected:
         game = enter<P005_Dog>(P005_Dog::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     YRSprite* sprite(const char* name) const { return layout()->getSubSprite(name); }
     static eng::Vec2 at(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
     void dragTo(eng::Node* node, eng::Vec2 to, int steps = 12) {

@@ -26,13 +26,9 @@ protected:
         game = enter<P006_Sandcastle>(P006_Sandcastle::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     eng::Node* node(const std::string& name) const { return layout()->getSubNode(name); }
-    eng::Vec2 at(eng::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    eng::Vec2 at(eng::Node* n) const { return worldOf(n); }
     eng::Vec2 areaMiddle() const {
         eng::Node* area = node("sandArea");
         const eng::Rect box = area->getBoundingBox();

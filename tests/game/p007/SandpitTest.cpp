@@ -21,13 +21,6 @@ eng::Vec2 at(eng::Node* node) { return node->getParent()->convertToWorldSpace(no
 
 eng::Vec2 middle(const eng::Rect& rect) { return eng::Vec2(rect.getMidX(), rect.getMidY()); }
 
-YRLayerJson1x* layoutIn(eng::Node* parent) {
-    if (!parent) return nullptr;
-    for (eng::Node* child : parent->getChildren())
-        if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-    return nullptr;
-}
-
 class Sandpit : public PackSceneTest {
 protected:
     P007_Sandpit* open(long seed) {

@@ -112,14 +112,10 @@ protected:
         game = enter<P009_Sunburn>(P009_Sunburn::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     eng::Node* node(const std::string& name) const { return layout()->getSubNode(name); }
     eng::Node* option(int n) const { return node(YRUtils::stringAddInt("option", n, 3)); }
-    eng::Vec2 at(eng::Node* n) const { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    eng::Vec2 at(eng::Node* n) const { return worldOf(n); }
     eng::Vec2 centreOf(const std::string& name) const {
         eng::Node* n = node(name);
         const eng::Size s = n->getContentSize();

@@ -80,15 +80,11 @@ protected:
         game = enter<P010_Beach>(P010_Beach::createScene(nullptr));
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     eng::Node* node(const std::string& name) const { return layout()->getSubNode(name); }
     YRSprite* tool(int tag) const { return layout()->getSubSprite(named("scrollProp", tag).c_str()); }
     YRBase* base(eng::Node* n) const { return YRBase::convertToYRBase(n); }
-    static eng::Vec2 at(eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    static eng::Vec2 at(eng::Node* n) { return worldOf(n); }
     static eng::Vec2 middle(eng::Node* n) {
         const eng::Rect box = n->getBoundingBox();
         return n->getParent()->convertToWorldSpace(box.center());

@@ -30,11 +30,7 @@ protected:
         robot.advance(kIntroSeconds);
         return game;
     }
-    YRLayerJson1x* layout() const {
-        for (eng::Node* child : game->getChildren())
-            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
-        return nullptr;
-    }
+    YRLayerJson1x* layout() const { return layoutIn(game); }
     YRSprite* sprite(const std::string& name) const { return layout()->getSubSprite(name); }
     YRSprite* place(int n) const {
         char name[16];

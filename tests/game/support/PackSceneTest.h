@@ -16,6 +16,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "framework/layout/YRLayerJson1x.h"
 #include "framework/nodes/YRBase.h"
 #include "framework/platform/YRUtils.h"
 #include "framework/widgets/QVToolbar.h"
@@ -66,6 +67,17 @@ protected:
         eng::Director::getInstance()->replaceScene(scene);
         robot.frame();
         return dynamic_cast<Layer*>(scene->getChildByTag(4004));
+    }
+    // The layout a scene or dialog shows (its 1.x layout child); null when none.
+    static YRLayerJson1x* layoutIn(const eng::Node* parent) {
+        if (!parent) return nullptr;
+        for (eng::Node* child : parent->getChildren())
+            if (auto* json = dynamic_cast<YRLayerJson1x*>(child)) return json;
+        return nullptr;
+    }
+    // Where a node stands in the world (its position through its parent).
+    static eng::Vec2 worldOf(const eng::Node* node) {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
     }
     bool sent(const std::string& call) const {
         for (const std::string& c : bridge->calls)
