@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kSettleSeconds = 3.0;  // the zoom and the return's reward show first
 constexpr double kRewardSeconds = 3.5;  // the piece's flight to its board, with the map covered
+// A tap the map did not take (a child's stray finger got there first) is made
+// again after this long; a taken one leaves the map within a few seconds.
+constexpr double kRetrySeconds = 15.0;
 constexpr int kLastStop = 11;
 constexpr int kMaxGiftBoxes = 6;
 
@@ -58,14 +61,15 @@ ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
     while (boxes < kMaxGiftBoxes && context.find("giftBox" + std::to_string(boxes + 1))) ++boxes;
     if (boxes > 0) {
         eng::Node* box = context.find("giftBox" + std::to_string(1 + int(context.random()() % unsigned(boxes))));
-        if (boxTappedAt_ < 0 && context.isTouchable(box)) {
+        const bool retry = boxTappedAt_ >= 0 && context.sceneSeconds() - boxTappedAt_ > kRetrySeconds;
+        if ((boxTappedAt_ < 0 || retry) && context.isTouchable(box)) {
             context.tap(box);
             boxTappedAt_ = context.sceneSeconds();
             waiting_ = "the piece to fly to its board";
         }
         return Verdict::Playing;
     }
-    if (acted_) return Verdict::Playing;
+    if (actedAt_ >= 0 && context.sceneSeconds() - actedAt_ < kRetrySeconds) return Verdict::Playing;
     if (boxTappedAt_ >= 0 && context.sceneSeconds() - boxTappedAt_ < kRewardSeconds) return Verdict::Playing;
 
     if (context.canPlay(Common::getGameName(GameNumber::Jigsaw))) {
@@ -73,7 +77,7 @@ ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
             eng::Node* board = context.find(numbered("board", picture));
             if (!context.progress().hasUnplacedPiece(picture) || !context.isTouchable(board)) continue;
             context.tap(board);
-            acted_ = true;
+            actedAt_ = context.sceneSeconds();
             waiting_ = "the jigsaw of picture " + std::to_string(picture);
             return Verdict::Playing;
         }
@@ -90,7 +94,7 @@ ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
         return Verdict::Playing;
     }
     context.tapAt(stop, pointAwayFromCar(context, stop));
-    acted_ = true;
+    actedAt_ = context.sceneSeconds();
     waiting_ = "the car to reach stop " + std::to_string(next) + " (" + game + ")";
     return Verdict::Playing;
 }

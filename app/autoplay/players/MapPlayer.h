@@ -14,7 +14,7 @@ public:
     std::string waitingFor() const override { return waiting_; }
 
 private:
-    bool acted_ = false;  // one move a visit: the map leaves for the next scene
+    double actedAt_ = -1;  // scene seconds of the one move a visit (the map then leaves for the next scene)
     double boxTappedAt_ = -1;  // scene seconds; the map is covered while the piece flies
     std::string waiting_ = "the map to settle";
 };
