@@ -12,6 +12,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "support/ScratchFolder.h"
 
 using namespace eng;
 
@@ -36,11 +37,11 @@ std::vector<uint8_t> encoded(const char* extension, int width, int height) {
             seed = seed * 1103515245u + 12345u;
             image->setPixel(x, y, Color4B(uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(x), 255));
         }
-    const std::string path = ::testing::TempDir() + "pelmora-limits" + extension;
+    // A folder of its own: tests running side by side must not share the file.
+    ScratchFolder scratch;
+    const std::string path = scratch / (std::string("limits") + extension);
     EXPECT_TRUE(image->saveToFile(path));
-    std::vector<uint8_t> bytes = readBack(path);
-    std::remove(path.c_str());
-    return bytes;
+    return readBack(path);
 }
 
 void putBigEndian(std::vector<uint8_t>* bytes, size_t at, uint32_t value, int width) {
