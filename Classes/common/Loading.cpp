@@ -321,7 +321,8 @@ void Loading::onExit() {
     // nothing will finish this change, so let the next one through.
     if (!handedOn_ && s_isLoading) {
         s_isLoading = false;
-        logSceneProblem("scene change cut short on its way to", number_);
+        // Quitting in the middle of a change is no problem; anything else taking it off is.
+        if (!eng::Director::getInstance()->isEnding()) logSceneProblem("scene change cut short on its way to", number_);
     }
     YRLayer::onExit();
 }

@@ -222,6 +222,7 @@ void Director::resume() {
 }
 
 void Director::end() {
+    ending_ = true;
     view_->cancelAllTouches();
     leaveAllScenes();
     ended_ = true;
@@ -238,6 +239,7 @@ Vec2 Director::getVisibleOrigin() const { return view_->getVisibleOrigin(); }
 void Director::reset() {
     // No callbacks for fingers: the test that pressed them may be gone.
     view_->dropAllTouches();
+    ending_ = true;  // the scenes leave with the run, not because a scene replaced them
     leaveAllScenes();
     scheduler_->unscheduleAll();
     scheduler_->setTimeScale(1.0f);
@@ -248,6 +250,7 @@ void Director::reset() {
     view_->setDesignResolutionSize(kDefaultWidth, kDefaultHeight, ResolutionPolicy::NoBorder);
     paused_ = false;
     ended_ = false;
+    ending_ = false;
     animationInterval_ = kDefaultInterval;
     totalFrames_ = 0;
     deltaTime_ = 0.0f;

@@ -49,6 +49,8 @@ public:
     bool isPaused() const { return paused_; }
     void end();           // leaves every scene; the app's loop checks hasEnded()
     bool hasEnded() const { return ended_; }
+    // From the start of end() or reset(): the scenes being left leave with the run.
+    bool isEnding() const { return ending_ || ended_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
@@ -104,6 +106,7 @@ private:
     bool skipsIdleFrames_ = false;
     bool redrawRequested_ = true;  // the first frame always draws
     bool drewLastFrame_ = false;
+    bool ending_ = false;
     int drawInterval_ = 1;
     uint64_t seenDispatchCount_ = 0;
     uint64_t seenTreeGeneration_ = 0;

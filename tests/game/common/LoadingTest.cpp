@@ -274,14 +274,26 @@ TEST_F(LoadingScreen, AChangeCutShortByAnotherSceneFreesTheFlag) {
         ASSERT_NE(Loading::gotoScene(kPlain, nullptr, c.phase), nullptr);
         robot.advance(c.after);
         ASSERT_TRUE(Loading::s_isLoading);
+        const size_t before = log.count("cut short");
         eng::Director::getInstance()->replaceScene(eng::Scene::create());  // not through the loading screen
         robot.frame();
         robot.frame();
         EXPECT_FALSE(Loading::s_isLoading);
+        EXPECT_EQ(log.count("cut short"), before + 1) << "said once";
         EXPECT_NE(Loading::gotoScene(kPlain, nullptr), nullptr) << "the next change gets through";
         robot.advance(3.5f);
         EXPECT_TRUE(newSceneRuns());
     }
+}
+
+// Quitting the game in the middle of a change is nothing to report.
+TEST_F(LoadingScreen, QuittingDuringAChangeSaysNothingIsWrong) {
+    ASSERT_NE(Loading::gotoScene(kPlain, nullptr, Loading::Phase::Load), nullptr);
+    robot.advance(0.1f);
+    ASSERT_TRUE(Loading::s_isLoading);
+    eng::Director::getInstance()->end();
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(log.count("cut short"), 0u);
 }
 
 // The mask, on a 1363 x 768 window: the stencil's height becomes the window's
