@@ -44,6 +44,8 @@ public:
     static constexpr int kTagEmail = 102;
     static constexpr int kTagShare = 104;
     static constexpr int kTagAlbum = 110;
+    // The photo's close button, named so a tester (or the bot) can find it.
+    static constexpr const char* kSnapshotCloseName = "snapshotClose";
 
     // Action tags: an effect stops its own earlier run on the same node first.
     static constexpr int kTagScaleBounce = 40001;

@@ -5,6 +5,7 @@
 #include "Classes/common/PBase.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "framework/nodes/YRButton.h"
 #include "framework/platform/YRUtils.h"
 #include "framework/widgets/QVPopupMenu.h"
 #include "framework/widgets/QVSnapshotLayer.h"
@@ -20,7 +21,8 @@ void PBase::initSnapshot() {
     if (snapshotLayer) return;
     snapshotLayer = QVSnapshotLayer::create([this](eng::Node* button, YRTouchEvent* event) { onSnapshotClick(button, event); });
     if (!snapshotLayer) return;
-    snapshotLayer->addButton("button/snapshot/close.png", kTagClose, 1.0f, 0, 0, nullptr, nullptr, 0);
+    if (YRButton* close = snapshotLayer->addButton("button/snapshot/close.png", kTagClose, 1.0f, 0, 0, nullptr, nullptr, 0))
+        close->setName(kSnapshotCloseName);
     snapshotLayer->addButton("button/snapshot/facebook.png", kTagShare, TO_SCALE_HEIGHT * 0.8f, 0, 0, "_", "selected", 0);
     snapshotLayer->addButton("button/snapshot/email.png", kTagEmail, TO_SCALE_HEIGHT * 0.7f, 0, 0, "_", "selected", 0);
     snapshotLayer->addButton("button/snapshot/photos.png", kTagAlbum, TO_SCALE_HEIGHT * 0.7f, 0, 0, "_", "selected", 0);

@@ -5,6 +5,7 @@
 
 #include "Classes/common/Common.h"
 #include "Classes/common/GameManager.h"
+#include "Classes/common/PBase.h"
 #include "app/autoplay/PlayerContext.h"
 #include "engine/scene/Node.h"
 
@@ -16,6 +17,9 @@ constexpr double kRewardSeconds = 3.5;  // the piece's flight to its board, with
 // A tap the map did not take (a child's stray finger got there first) is made
 // again after this long; a taken one leaves the map within a few seconds.
 constexpr double kRetrySeconds = 15.0;
+// The photo a stray tap on the photo house took stays up till its close is
+// tapped; the bot gives the close this long to take before tapping it again.
+constexpr double kCloseSeconds = 2.0;
 constexpr int kLastStop = 11;
 constexpr int kMaxGiftBoxes = 6;
 
@@ -55,6 +59,18 @@ eng::Vec2 pointAwayFromCar(PlayerContext& context, eng::Node* stop) {
 
 ScenePlayer::Verdict MapPlayer::play(PlayerContext& context) {
     if (context.sceneSeconds() < kSettleSeconds) return Verdict::Playing;
+
+    // The photo covers the stops and takes every touch till it is closed.
+    eng::Node* close = context.find(PBase::kSnapshotCloseName);
+    if (context.isTouchable(close)) {
+        if (closeTappedAt_ < 0 || context.sceneSeconds() - closeTappedAt_ > kCloseSeconds) {
+            context.tap(close);
+            closeTappedAt_ = context.sceneSeconds();
+            actedAt_ = -1;  // the stop tap the dialog swallowed is made again once it has gone
+        }
+        waiting_ = "the photo to close";
+        return Verdict::Playing;
+    }
 
     // The piece reward: any box will do; the bot's own draw picks which.
     int boxes = 0;
