@@ -58,12 +58,23 @@ bool CarePlayer::buckle(PlayerContext& context) {
     return !all;
 }
 
+// A stray tap can open the sister's music player out of turn; it covers the
+// other buttons till it is closed.
+bool CarePlayer::closeMusicPlayer(PlayerContext& context) {
+    eng::Node* close = context.find("close");
+    if (!shown(close) || !context.isTouchable(close)) return false;
+    context.tap(close);
+    act(context, "the music player a stray tap opened to close");
+    return true;
+}
+
 bool CarePlayer::dog(PlayerContext& context) {
     if (shown(context.find("dogRight"))) return false;
     eng::Node* panel = context.find("necklet_layer");
     eng::Node* button = context.find("button_dog");
     if (!isOpen(panel)) {
         if (!context.isTouchable(button)) {
+            if (closeMusicPlayer(context)) return true;
             waiting_ = "the dog's button";
             return true;
         }
@@ -128,6 +139,7 @@ bool CarePlayer::brother(PlayerContext& context) {
         if (!isOpen(panel)) {
             eng::Node* button = context.find("button_boy");
             if (!context.isTouchable(button)) {
+                if (closeMusicPlayer(context)) return true;
                 waiting_ = "the brother's button";
                 return true;
             }

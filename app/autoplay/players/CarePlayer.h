@@ -18,6 +18,7 @@ private:
     bool dog(PlayerContext& context);
     bool sister(PlayerContext& context);
     bool brother(PlayerContext& context);
+    bool closeMusicPlayer(PlayerContext& context);
     void act(PlayerContext& context, const std::string& what);
 
     double lastActionAt_ = -1e9;  // scene seconds
