@@ -193,6 +193,8 @@ bool P012_Jigsaw::onJigsawTouchAble(eng::Node* node, YRTouchEvent*) {
     hideTip();
     Common::sound.play("General:sfx_03");
     piece->loadSpriteTextureAddSuffix("_", "1", false);
+    // A piece caught on its way back to the tray follows the finger, not its flight home.
+    piece->stopAllActions();
     piece->runAction(eng::RotateTo::create(0.1f, 0.0f));
     controlJigsaw(false, piece->getTag());
     return true;

@@ -148,6 +148,23 @@ TEST_F(Jigsaw, APieceSnapsOnlyCloserThanItsDistanceAndOtherwiseFliesBackUnlifted
     }
 }
 
+// A child taps a piece and at once drags it: the piece is still flying back
+// from the tap and must follow the finger all the same.
+TEST_F(Jigsaw, APieceCaughtOnItsWayBackFollowsTheFingerAndSnaps) {
+    GameManager::getInstance()->setJigsawStatus(1, 9);
+    ASSERT_NE(open(1), nullptr);
+    robot.advance(0.2f);
+    YRSprite* piece = trayPiece(9);
+    ASSERT_NE(piece, nullptr);
+    robot.tap(world(piece));
+    robot.advance(0.1f);  // its 0.5 s flight home is under way
+    dragPiece(9, eng::Vec2(0, 0));
+    robot.advance(0.2f);
+    EXPECT_TRUE(GameManager::getInstance()->getJigsawPlacedStatus(1, 9));
+    EXPECT_EQ(piece->getParent(), find("work_layer"));
+    EXPECT_LT(world(piece).distance(target(9)), 0.5f);
+}
+
 TEST_F(Jigsaw, PiecesAreDealtToTheTrayQuartersInTurn) {
     const eng::Size tray(200, 400);
     struct Case { int quadrant; eng::Vec2 expected; };
