@@ -28,6 +28,7 @@ private:
     bool photoTaken_ = false;
     bool closed_ = false;
     double photoSeenAt_ = -1;  // scene seconds
+    double cameraTappedAt_ = -1;  // scene seconds
     int flagStep_ = 0;
     std::string waiting_ = "the shovel to slide in";
 };
