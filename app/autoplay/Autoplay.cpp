@@ -150,6 +150,7 @@ void Autoplay::checkPressClaimed() {
         trace_.write(now_, "missed " + target);
         eng::logWarn(kTag, "the %s scene did not take the touch on \"%s\" (it went to %s); trying again",
                      sceneName_.c_str(), target.c_str(), took.c_str());
+        if (player_) player_->tapMissed(target);
         return;
     }
     fail("the " + sceneName_ + " scene did not take the touch on \"" + target + "\" (it went to " + took + ")");

@@ -21,6 +21,10 @@ public:
     virtual Verdict play(PlayerContext& context) = 0;
     // What it waits for right now, for the message when the game stalls.
     virtual std::string waitingFor() const = 0;
+    // The scene did not take a tap on that node (a child's stray finger had
+    // changed what shows): a player that took the tap as done forgets it, so
+    // its next play() makes it again.
+    virtual void tapMissed(const std::string& node) { (void)node; }
 };
 
 }  // namespace bot

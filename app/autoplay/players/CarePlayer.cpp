@@ -182,4 +182,8 @@ bool CarePlayer::brother(PlayerContext& context) {
     return true;
 }
 
+void CarePlayer::tapMissed(const std::string& node) {
+    if (node == "right") songChanged_ = false;
+}
+
 }  // namespace bot

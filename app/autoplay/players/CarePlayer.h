@@ -12,6 +12,7 @@ class CarePlayer : public ScenePlayer {
 public:
     Verdict play(PlayerContext& context) override;
     std::string waitingFor() const override { return waiting_; }
+    void tapMissed(const std::string& node) override;
 
 private:
     bool buckle(PlayerContext& context);

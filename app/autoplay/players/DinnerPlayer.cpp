@@ -129,4 +129,8 @@ bool DinnerPlayer::serveWish(PlayerContext& context) {
     return false;
 }
 
+void DinnerPlayer::tapMissed(const std::string& node) {
+    if (node == "close") closed_ = false;
+}
+
 }  // namespace bot

@@ -13,6 +13,7 @@ class DinnerPlayer : public ScenePlayer {
 public:
     Verdict play(PlayerContext& context) override;
     std::string waitingFor() const override { return waiting_; }
+    void tapMissed(const std::string& node) override;
 
 private:
     bool putPictureInFrame(PlayerContext& context);

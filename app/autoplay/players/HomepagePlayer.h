@@ -8,6 +8,7 @@ class HomepagePlayer : public ScenePlayer {
 public:
     Verdict play(PlayerContext& context) override;
     std::string waitingFor() const override;
+    void tapMissed(const std::string&) override { pressed_ = false; }
 
 private:
     bool pressed_ = false;

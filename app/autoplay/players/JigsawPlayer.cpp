@@ -9,7 +9,7 @@ namespace bot {
 namespace {
 std::string pieceName(int piece) { return "piece" + std::to_string(piece); }
 std::string targetName(int piece) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "jigsaw10%02d", piece);
     return name;
 }
@@ -56,5 +56,9 @@ ScenePlayer::Verdict JigsawPlayer::play(PlayerContext& context) {
 }
 
 std::string JigsawPlayer::waitingFor() const { return waiting_; }
+
+void JigsawPlayer::tapMissed(const std::string& node) {
+    if (node == "back") leaving_ = false;
+}
 
 }  // namespace bot

@@ -15,6 +15,7 @@ public:
 
     Verdict play(PlayerContext& context) override;
     std::string waitingFor() const override;
+    void tapMissed(const std::string& node) override;
 
 private:
     double lastDragAt_ = 0;

@@ -13,9 +13,6 @@ namespace {
 constexpr float kRowSpacing = 25.0f;  // closer than half a sand cell: every cell is passed
 constexpr float kScreenWidth = 1363.0f;
 constexpr double kLookAtPhotoSeconds = 1.5;  // a child looks at the framed castle first
-// The frame opens within a second of the camera's tap; a camera still there
-// after this long lost its tap to a stray finger and is tapped again.
-constexpr double kCameraRetrySeconds = 3.0;
 const char* const kPieceLists[] = {"castleHead", "castleMid", "castleTail"};
 
 std::string threeDigits(int n) {
@@ -52,11 +49,6 @@ ScenePlayer::Verdict SandcastlePlayer::play(PlayerContext& context) {
             waiting_ = "the map after the photo";
             return Verdict::Playing;
         }
-        eng::Node* camera = context.find("photograph");
-        if (camera && context.isTouchable(camera) && context.sceneSeconds() - cameraTappedAt_ > kCameraRetrySeconds) {
-            context.tap(camera);
-            cameraTappedAt_ = context.sceneSeconds();
-        }
         waiting_ = "the photo frame";
         return Verdict::Playing;
     }
@@ -88,7 +80,6 @@ ScenePlayer::Verdict SandcastlePlayer::play(PlayerContext& context) {
     eng::Node* camera = context.find("photograph");
     if (flagConfirmed_ && camera && context.isTouchable(camera)) {
         context.tap(camera);
-        cameraTappedAt_ = context.sceneSeconds();
         photoTaken_ = true;
         waiting_ = "the photo frame";
         return Verdict::Playing;
@@ -157,6 +148,13 @@ bool SandcastlePlayer::paintFlag(PlayerContext& context) {
     }
     waiting_ = "the flag to be painted";
     return true;
+}
+
+void SandcastlePlayer::tapMissed(const std::string& node) {
+    if (node == "close") closed_ = false;
+    if (node == "photograph") photoTaken_ = false;
+    if (node == "paint") flagStep_ = 1;
+    if (node == "yes") flagConfirmed_ = false;
 }
 
 }  // namespace bot

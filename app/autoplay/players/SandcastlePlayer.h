@@ -17,6 +17,7 @@ class SandcastlePlayer : public ScenePlayer {
 public:
     Verdict play(PlayerContext& context) override;
     std::string waitingFor() const override { return waiting_; }
+    void tapMissed(const std::string& node) override;
 
 private:
     bool scrape(PlayerContext& context, eng::Node* scraper);
@@ -28,7 +29,6 @@ private:
     bool photoTaken_ = false;
     bool closed_ = false;
     double photoSeenAt_ = -1;  // scene seconds
-    double cameraTappedAt_ = -1;  // scene seconds
     int flagStep_ = 0;
     std::string waiting_ = "the shovel to slide in";
 };

@@ -13,6 +13,7 @@ public:
     static constexpr const char* kFinishName = "standInFinish";  // the stand-in's star
 
     Verdict play(PlayerContext& context) override;
+    void tapMissed(const std::string&) override { tapped_ = false; }
     std::string waitingFor() const override { return waiting_; }
 
 private:

@@ -188,7 +188,7 @@ ScenePlayer::Verdict SwimmingPlayer::play(PlayerContext& context) {
         for (const char* name : kAnimals) {
             eng::Node* animal = context.find(name);
             if (!animal || !animal->isVisible() || animationOf(animal) != "animation3" ||
-                animal->getParent() == bucket->getParent() && animal->getLocalZOrder() == bucket->getLocalZOrder())
+                (animal->getParent() == bucket->getParent() && animal->getLocalZOrder() == bucket->getLocalZOrder()))
                 continue;
             const eng::Vec2 grip = context.worldCentre(animal);
             const eng::Vec2 into = inPlace(context, bucket) + eng::Vec2(0, rectOf(bucket).size.height);
