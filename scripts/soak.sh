@@ -71,7 +71,11 @@ while (( $(date +%s) < deadline )); do
             last_lines=$lines
             last_change=$(date +%s)
         elif (( $(date +%s) - last_change > stall )); then
+            # SIGTERM lets the game save and say where it was; a game stuck
+            # inside a frame never gets there, so it is killed after 10 s.
             kill "$pid" 2>/dev/null || true
+            for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+            kill -KILL "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
             fail "stalled: no trace line for ${stall} s"
         fi

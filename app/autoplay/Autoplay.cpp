@@ -82,6 +82,8 @@ bool Autoplay::start() {
 void Autoplay::beforeStep(double now) {
     now_ = now;
     if (over_) return;
+    failOnNotedError();
+    if (over_) return;
     pressClaims_.clear();
     pressTarget_ = finger_.pressTargetThisFrame();
     finger_.sendFrame();
@@ -93,6 +95,8 @@ void Autoplay::onClaim(const std::string& claimerName) {
 
 void Autoplay::afterStep(double now) {
     now_ = now;
+    if (over_) return;
+    failOnNotedError();
     if (over_) return;
     checkPressClaimed();
     if (over_) return;
@@ -118,8 +122,6 @@ void Autoplay::afterStep(double now) {
     }
 }
 
-// A press the scene should have taken and did not is a failure: the child's
-// finger would have done nothing there either.
 // Between the bot's gestures, now and then a tap anywhere a child's other
 // hand might land. The menu strip at the top is left alone: a stray "back"
 // would only make the trip longer. Nobody has to take the touch.
@@ -138,6 +140,8 @@ bool Autoplay::strayTouch() {
     return true;
 }
 
+// A press the scene should have taken and did not is a failure: the child's
+// finger would have done nothing there either.
 void Autoplay::checkPressClaimed() {
     if (pressTarget_.empty()) return;
     const std::string target = pressTarget_;
@@ -222,6 +226,25 @@ void Autoplay::dragThrough(eng::Node* node, const std::vector<eng::Vec2>& worldP
     const eng::Vec2 from = worldCentre(node);
     trace_.write(now_, "drag " + formatPoint(from) + " " + formatPoint(worldPoints.back()) + " " + node->getName());
     finger_.dragThrough(from, worldPoints, node->getName());
+}
+
+void Autoplay::noteError(const std::string& line) {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    if (notedError_.empty()) notedError_ = line;
+}
+
+void Autoplay::failOnNotedError() {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        line = notedError_;
+    }
+    if (!line.empty()) fail("the game logged an error: " + line);
+}
+
+void Autoplay::interrupt(const std::string& why) {
+    failOnNotedError();  // the error, not the quit it may have led to, is why the run failed
+    fail(why);
 }
 
 void Autoplay::fail(const std::string& why) {

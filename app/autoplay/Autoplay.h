@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,10 +42,13 @@ public:
     void afterStep(double now);
     // Who took a touch the bot started (from the dispatcher, via the runner).
     void onClaim(const std::string& claimerName);
-    // An error line the game logged: the run has failed.
-    void noteError(const std::string& line) { fail("the game logged an error: " + line); }
+    // An error line the game logged: the run has failed. Called from the
+    // log's sink, on any thread and under the log's lock, so it only notes
+    // the line (failing here would log again and wait on that lock for
+    // ever); the next step fails the run.
+    void noteError(const std::string& line);
     // The run stopped before the bot was done (the game quit, frames ran out).
-    void interrupt(const std::string& why) { fail(why); }
+    void interrupt(const std::string& why);
 
     bool isOver() const { return over_; }
     int exitStatus() const { return failure_.empty() ? 0 : 1; }
@@ -68,6 +72,7 @@ private:
     bool strayTouch();
     void checkPressClaimed();
     void fail(const std::string& why);
+    void failOnNotedError();
     void end(const std::string& why);
     std::string traceSceneName() const;
 
@@ -92,6 +97,8 @@ private:
     std::vector<std::string> pressClaims_;
     bool over_ = false;
     std::string failure_;
+    std::mutex errorMutex_;
+    std::string notedError_;  // the first error line logged, until a step fails the run on it
 };
 
 }  // namespace bot

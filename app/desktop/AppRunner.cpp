@@ -13,6 +13,7 @@
 
 #include "AppFolders.h"
 #include "LaunchScreen.h"
+#include "QuitSignals.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -138,8 +139,15 @@ int runHeadless(const AppOptions& options, eng::GLContext& context, ShotList& sh
     if (frames < 0) frames = 1;
     bool ok = true;
     double now = 0.0;  // game seconds at the end of the frame
+    catchQuitSignals();
     for (int frame = 0; frame < frames && !director->hasEnded(); ++frame) {
         if (autoplay && autoplay->isOver()) break;
+        if (quitSignalled()) {
+            eng::logWarn(kTag, "asked to quit at %.3f s of game time", now);
+            if (autoplay) autoplay->interrupt("the run was asked to quit");
+            ok = false;
+            break;
+        }
         if (hooks.settleBackgroundWork) hooks.settleBackgroundWork();
         tape.beginFrame(frame);
         if (autoplay) autoplay->beforeStep(now);
